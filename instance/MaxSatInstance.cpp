@@ -1,0 +1,64 @@
+#include "instance/MaxSatInstance.hpp"
+
+#include <utility>
+
+#include "options/OptionTable.hpp"
+#include "pipeline/LogLine.hpp"
+
+MaxSatInstance::MaxSatInstance(MaxSatInstance&& other) noexcept { *this = std::move(other); }
+
+MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
+    if (this == &other) return *this;
+    isWeighted = other.isWeighted;
+    numSoftClauses = other.numSoftClauses;
+    numHardClauses = other.numHardClauses;
+    avgSoftWeight = other.avgSoftWeight;
+    searchFeatures = other.searchFeatures;
+    occurrences = std::exchange(other.occurrences, {});
+    numAddedLabels = other.numAddedLabels;
+    nVars = other.nVars;
+    nClauses = other.nClauses;
+    totalWeight = other.totalWeight;
+    topWeight = other.topWeight;
+    clauses = std::exchange(other.clauses, {});
+    fixedValues = std::exchange(other.fixedValues, {});
+    numInternalVars = other.numInternalVars;
+    originalToInternal = std::exchange(other.originalToInternal, {});
+    internalToOriginal = std::exchange(other.internalToOriginal, {});
+    return *this;
+}
+
+void MaxSatInstance::addClause(const WeightedClause& clause) {
+    const uint32_t clauseIndex = static_cast<uint32_t>(clauses.size());
+    WeightedClause stored;
+    stored.weight = clause.weight;
+    stored.literals.reserve(clause.literals.size());
+    for (const ModelLiteral literal : clause.literals) {
+        const uint32_t original = literalVariable(literal);
+        const bool positive = literalIsPositive(literal);
+        int32_t& internal = originalToInternal[original];
+        if (internal == -1) {
+            internal = numInternalVars++;
+            internalToOriginal.push_back(static_cast<int32_t>(original));
+            occurrences.emplace_back();
+        }
+        occurrences[internal].push_back(clauseIndex | (positive ? kSignBit : 0u));
+        stored.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
+    }
+    clauses.push_back(std::move(stored));
+    if (static_cast<int64_t>(clauses.size()) > nClauses) ++nClauses;
+}
+
+void MaxSatInstance::initLiterals() {
+    if (Solvers::verbose.value) {
+        logInfo("init literals");
+        logInfo(std::to_string(nVars));
+        logInfo(std::to_string(nClauses));
+    }
+    if (nClauses > 0) clauses.reserve(static_cast<size_t>(nClauses));
+    if (nVars >= 0) {
+        originalToInternal.resize(static_cast<size_t>(nVars), -1);
+        internalToOriginal.reserve(static_cast<size_t>(nVars));
+        occurrences.reserve(static_cast<size_t>(nVars));
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The in-memory weighted partial MaxSAT instance.
+//
+// A clause whose weight equals `topWeight` is hard, every other clause soft.
+// Variables are renumbered densely: every variable gets an internal index
+// (0, 1, 2, ...) in the order of its first occurrence in a clause added to
+// the instance. `originalToInternal` and `internalToOriginal` translate
+// between the original numbering (file variable number minus 1; label
+// variables follow the highest variable used) and the internal one.
+//
+// Invariants:
+//  - the two maps are inverse to each other on every mapped variable;
+//  - internalToOriginal and occurrences have numInternalVars entries;
+//  - every OccurrenceEntry of variable v names a clause that holds a literal
+//    of v with the recorded sign;
+//  - after buildInstanceFrom, nVars == numInternalVars and fixedValues has
+//    nVars entries.
+// The instance is a plain value type: stages hand it on by move, the local
+// search works on its own copy.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Bits 0..30: internal variable index; bit 31 set for a positive literal.
+using ModelLiteral = uint32_t;
+// Bits 0..30: clause index; bit 31: sign of the variable's literal there.
+using OccurrenceEntry = uint32_t;
+
+constexpr uint32_t kSignBit = 0x80000000u;
+constexpr uint32_t kIndexMask = 0x7FFFFFFFu;
+
+inline ModelLiteral makeModelLiteral(uint32_t variable, bool positive) {
+    return variable | (positive ? kSignBit : 0u);
+}
+inline uint32_t literalVariable(ModelLiteral literal) { return literal & kIndexMask; }
+inline bool literalIsPositive(ModelLiteral literal) { return (literal & kSignBit) != 0; }
+inline uint32_t occurrenceClause(OccurrenceEntry entry) { return entry & kIndexMask; }
+inline bool occurrenceIsPositive(OccurrenceEntry entry) { return (entry & kSignBit) != 0; }
+
+struct WeightedClause {
+    std::vector<ModelLiteral> literals;  // input order; duplicates kept
+    uint64_t weight = 0;
+};
+
+class MaxSatInstance {
+public:
+    bool isWeighted = true;           // soft clause lines do not all carry one weight
+    uint32_t numSoftClauses = 0;      // soft clause lines taken in by the reader
+    uint32_t numHardClauses = 0;      // hard clause lines taken in by the reader
+    double avgSoftWeight = 0.0;       // integer quotient of soft weight sum by count
+    std::array<uint32_t, 16> searchFeatures{};  // snapshots written by the local search
+    std::vector<std::vector<OccurrenceEntry>> occurrences;  // per internal variable
+    int32_t numAddedLabels = 0;       // label variables appended by the reader
+    int32_t nVars = 0;
+    int32_t nClauses = 0;
+    uint64_t totalWeight = 0;         // hard clauses counted with topWeight
+    uint64_t topWeight = 0;
+    std::vector<WeightedClause> clauses;
+    std::vector<int32_t> fixedValues;        // per internal variable: 1 true, -1 false, 0 free
+    int32_t numInternalVars = 0;
+    std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
+    std::vector<int32_t> internalToOriginal;  // per internal variable
+
+    MaxSatInstance() = default;
+    MaxSatInstance(const MaxSatInstance&) = default;
+    MaxSatInstance& operator=(const MaxSatInstance&) = default;
+    MaxSatInstance(MaxSatInstance&& other) noexcept;
+    MaxSatInstance& operator=(MaxSatInstance&& other) noexcept;
+
+    bool isHard(const WeightedClause& clause) const { return clause.weight == topWeight; }
+
+    // Appends `clause`, whose literals carry original 0-based variable
+    // indices (all covered by originalToInternal); the stored clause holds
+    // internal indices. New variables get the next internal index.
+    void addClause(const WeightedClause& clause);
+    void setNumVars(int32_t n) { nVars = n; }
+    // Sizes originalToInternal to nVars (new entries -1) and reserves room
+    // for nVars variables and nClauses clauses. Logs three lines under
+    // option verbose.
+    void initLiterals();
+};

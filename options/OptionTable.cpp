@@ -1,0 +1,65 @@
+#include "options/OptionTable.hpp"
+
+namespace Solvers {
+
+namespace {
+constexpr int kIntMax = 2147483647;
+constexpr IntRange kNonNegative{0, kIntMax};
+constexpr DoubleRange kOpenUnit{0.0, 1.0, false, false};
+}  // namespace
+
+// The seed has no short name: a single letter for it was never settled and
+// every option that has one keeps its own.
+IntOption seed("solver", "seed", 0, "Random seed initialization (srand()).", kNonNegative, 0);
+// False here; main switches it on before parsing, so the effective default is on.
+BoolOption preproc("Global", "preproc", 'p', "Should the Cliquemodel be preprocessed?", false);
+IntOption maxit("solver", "maxit", 0, "Maximum number of Iterations.", kNonNegative, kIntMax);
+IntOption timeout("solver", "timeout", 'z', "Maximum seconds.", kNonNegative, kIntMax);
+BoolOption verbose("Global", "verbose", 'v', "Print extended output.", false);
+BoolOption vv("Global", "vv", 0, "Very verbose.", false);
+// Accepted for compatibility; no file of the run is deleted because of it.
+BoolOption tempdelete("Global", "tempdelete", 0, "Delete temporary files.", true);
+BoolOption vvv("Global", "vvv", 0, "Very very verbose.", false);
+StringOption outsol("solver", "outsol", 'o', "", "");
+DoubleOption geom("solver", "geom", "Geom para.", kOpenUnit, 0.75);
+IntOption innermaxit("solver", "innermaxit", 0, "Maximal Number of Iterations in each Improve Step",
+                     kNonNegative, 100);
+IntOption maxstepsworse("solver", "maxstepsworse", 0,
+                        "Max steps worse while solving. -1 means auto calc.", kNonNegative, 1000);
+IntOption maxrandomclauses("solver", "maxrandomclauses", 0,
+                           "Max number of random guesses of unsat clauses", kNonNegative, 1000);
+IntOption perturbtoweights("solver", "perturbtoweights", 0,
+                           "number of clauses from which the one with max weight is chosen ",
+                           kNonNegative, 1);
+IntOption calcinitsol("solver", "calcinitsol", 0,
+                      "0=all lits false, 1=all lits true, 2=greedy init, 3=glucose.", {0, 3}, 3);
+BoolOption autoparam("solver", "autoparam", 0,
+                     "Do not automatical set params according to features and decision tree model.",
+                     false);
+// Parsed and range-checked; the local search keeps its plateau parameter at
+// 0.01, the default of this option.
+DoubleOption plateau("solver", "plateau",
+                     "Para for geom distr for how many plateau search steps are performed",
+                     kOpenUnit, 0.01);
+BoolOption elim("solver", "elim", 0,
+                "Do elminiate all variables and clauses that the sat solver has found.", true);
+IntOption maxstepsperturbtosat(
+    "solver", "maxstepsperturbtosat", 0,
+    "after how many iterations without improvements should perturb to sat be called", kNonNegative,
+    500);
+IntOption iterLimitGlucose("solver", "iterLimitGlucose", 0,
+                           "iteration limit for glucose when called from perturb to sat",
+                           kNonNegative, 500);
+StringOption initsol("solver", "initsol", 0, "Path to iniital solution if should be used", "");
+IntOption approxtime("solver", "approxtime", 0, "factor of 10 000 for approxtime ", kNonNegative, 6);
+
+std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
+    return {&seed,       &preproc,          &maxit,         &timeout,
+            &instanceFile, &verbose,        &vv,            &tempdelete,
+            &vvv,        &outsol,           &geom,          &innermaxit,
+            &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
+            &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
+            &iterLimitGlucose, &initsol,    &approxtime};
+}
+
+}  // namespace Solvers

@@ -1,0 +1,4 @@
+#include "pipeline/RunState.hpp"
+
+SrSolver* volatile activeLocalSearch = nullptr;
+Glucose::Solver* volatile activeSatSolver = nullptr;
