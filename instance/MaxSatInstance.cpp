@@ -25,6 +25,7 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
     numInternalVars = other.numInternalVars;
     originalToInternal = std::exchange(other.originalToInternal, {});
     internalToOriginal = std::exchange(other.internalToOriginal, {});
+    originalFixedValues = std::exchange(other.originalFixedValues, {});
     return *this;
 }
 

@@ -61,6 +61,12 @@ public:
     int32_t numInternalVars = 0;
     std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
     std::vector<int32_t> internalToOriginal;  // per internal variable
+    // Per original variable: the value a preprocessing step fixed it to
+    // (1 true, -1 false, 0 free). A variable fixed this way has left the
+    // clauses and usually has no internal index any more; the result must
+    // still give it this value, or a clause of the input it satisfied could
+    // come out falsified. Shorter than originalToInternal means free beyond.
+    std::vector<int8_t> originalFixedValues;
 
     MaxSatInstance() = default;
     MaxSatInstance(const MaxSatInstance&) = default;
