@@ -1,0 +1,7 @@
+#include "sat/SolverParameters.hpp"
+
+namespace Glucose {
+
+SolverParameters solverParameters;
+
+}  // namespace Glucose

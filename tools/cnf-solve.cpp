@@ -1,0 +1,121 @@
+// cnf-solve: the CDCL solver on a DIMACS CNF file (plain or gzip).
+//
+//   cnf-solve [-timeout=<seconds>] [-quiet] <file.cnf[.gz]>
+//
+// Prints "s SATISFIABLE" with one "v ... 0" line, "s UNSATISFIABLE" or
+// "s UNKNOWN", and a few statistics as comment lines. Exit status 10
+// (satisfiable), 20 (unsatisfiable), 0 (undecided), 1 (bad input or usage).
+
+#include "pipeline/RunClock.hpp"
+#include "sat/Solver.hpp"
+#include "tools/DimacsReader.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct DriverOptions {
+    std::string path;
+    int32_t timeoutSeconds = 0;  // 0: no limit
+    bool quiet = false;
+};
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [-timeout=<seconds>] [-quiet] <file.cnf[.gz]>\n", program);
+    return 1;
+}
+
+// The solver the formula is loaded into. New kinds of solvers (for example
+// one that preprocesses first) are chosen here.
+std::unique_ptr<Glucose::Solver> makeSolver(const DriverOptions&) {
+    return std::make_unique<Glucose::Solver>();
+}
+
+// Creates the variables and inserts the clauses; false once the formula is
+// known to be unsatisfiable.
+bool loadFormula(Glucose::Solver& solver, const CnfFormula& formula) {
+    for (int32_t v = 0; v < formula.declaredVariables; ++v) solver.createVariable(true, true);
+    Glucose::SolverVector<Glucose::Literal> lits;
+    bool consistent = true;
+    for (const std::vector<int32_t>& clause : formula.clauses) {
+        lits.clear();
+        for (int32_t d : clause) lits.push(Glucose::literalFromDimacs(d));
+        consistent = solver.insertClause(lits) && consistent;
+    }
+    return consistent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DriverOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "-timeout=", 9) == 0) {
+            char* end = nullptr;
+            const long seconds = std::strtol(arg + 9, &end, 10);
+            if (end == arg + 9 || *end != '\0' || seconds < 0 || seconds > 2147483647L) {
+                std::fprintf(stderr, "cnf-solve: bad value in \"%s\"\n", arg);
+                return 1;
+            }
+            options.timeoutSeconds = static_cast<int32_t>(seconds);
+        } else if (std::strcmp(arg, "-quiet") == 0) {
+            options.quiet = true;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "cnf-solve: unknown option \"%s\"\n", arg);
+            return usage(argv[0]);
+        } else if (options.path.empty()) {
+            options.path = arg;
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    if (options.path.empty()) return usage(argv[0]);
+    if (options.timeoutSeconds > 0) globalTimeLimit = options.timeoutSeconds;
+
+    CnfFormula formula;
+    std::string error;
+    if (!readDimacsCnf(options.path, formula, error)) {
+        std::fprintf(stderr, "cnf-solve: %s\n", error.c_str());
+        return 1;
+    }
+    const int64_t startMs = elapsedMilliseconds();
+
+    std::unique_ptr<Glucose::Solver> solver = makeSolver(options);
+    solver->silentRun = options.quiet;
+    loadFormula(*solver, formula);
+    const Glucose::TruthValue result = solver->solveWithAssumptions(true, false);
+    const double seconds = static_cast<double>(elapsedMilliseconds() - startMs) / 1000.0;
+
+    std::printf("c variables %d clauses %zu\n", formula.declaredVariables, formula.clauses.size());
+    std::printf("c conflicts %llu decisions %llu propagations %llu\n",
+                static_cast<unsigned long long>(solver->conflictCount),
+                static_cast<unsigned long long>(solver->decisionCount),
+                static_cast<unsigned long long>(
+                    solver->statisticsCounters[Glucose::Statistic::propagations]));
+    std::printf("c solve seconds %.3f\n", seconds);
+
+    if (result == Glucose::truthTrue) {
+        std::printf("s SATISFIABLE\nv");
+        for (Glucose::Variable v = 0; v < solver->numberOfVariables(); ++v) {
+            // Variables the search left open may take either value.
+            const bool negative = solver->modelValues[v] == Glucose::truthFalse;
+            std::printf(" %d", negative ? -(v + 1) : v + 1);
+        }
+        std::printf(" 0\n");
+        std::fflush(stdout);
+        return 10;
+    }
+    if (result == Glucose::truthFalse) {
+        std::printf("s UNSATISFIABLE\n");
+        std::fflush(stdout);
+        return 20;
+    }
+    std::printf("s UNKNOWN\n");
+    std::fflush(stdout);
+    return 0;
+}
