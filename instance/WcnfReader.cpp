@@ -36,7 +36,7 @@ private:
     void checkTime();
     void readProblemLine();
     void readClauseLine();
-    void recordLiteral(int32_t literal, bool hard);
+    void recordLiteral(int32_t literal, bool hard, bool added);
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
 
@@ -45,7 +45,8 @@ private:
     BufferedGzipReader input_;
     MaxSatInstance raw_;
     ReadBookkeeping book_;
-    WeightedClause clause_;  // reused for every clause line
+    WeightedClause clause_;  // reused for every clause line, internal literals
+    int32_t lastVariable_ = 0;  // original index of the last literal recorded
 
     int64_t lapStart_ = 0;
     int32_t clausesAdded_ = 0;
@@ -91,10 +92,9 @@ void WcnfReader::readProblemLine() {
     seenProblemLine_ = true;
 
     const auto variables = static_cast<size_t>(declaredVars_);
-    book_.polarityRecord.reserve(variables);
     book_.initialFixedValues.assign(variables, 0);
     book_.literalCounters.reserve(static_cast<size_t>(declaredClauses_));
-    book_.labelCandidates.resize(variables);
+    book_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
@@ -102,27 +102,33 @@ void WcnfReader::readProblemLine() {
     raw_.initLiterals();
 }
 
-void WcnfReader::recordLiteral(int32_t literal, bool hard) {
-    const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
-    if (magnitude > declaredVars_) {
-        fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
-    }
-    const auto v = static_cast<size_t>(magnitude - 1);
+// Records one literal of a clause line in the bookkeeping and appends it,
+// renumbered, to the clause under construction. Variables get their
+// internal index here, in order of first occurrence in an added clause,
+// exactly as MaxSatInstance::addClause would hand them out.
+void WcnfReader::recordLiteral(int32_t literal, bool hard, bool added) {
+    // The caller has checked 1 <= |literal| <= declaredVars_.
+    const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
-    std::vector<int32_t>& polarity = book_.polarityRecord;
-    if (v >= polarity.size()) polarity.resize(v + 1, kPolarityUnseen);
-    int32_t& state = polarity[v];
+    if (v >= book_.seenVariables) book_.seenVariables = v + 1;
+    VariableRecord& record = book_.variables[static_cast<size_t>(v)];
     if (positive) {
-        if (state == kPolarityUnseen) state = kPolarityPositive;
-        else if (state == kPolarityNegative) state = kPolarityBoth;
+        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityPositive;
+        else if (record.polarity == kPolarityNegative) record.polarity = kPolarityBoth;
+        ++(hard ? record.positiveHard : record.positiveSoft);
     } else {
-        if (state == kPolarityUnseen) state = kPolarityNegative;
-        else if (state == kPolarityPositive) state = kPolarityBoth;
+        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityNegative;
+        else if (record.polarity == kPolarityPositive) record.polarity = kPolarityBoth;
+        ++(hard ? record.negativeHard : record.negativeSoft);
     }
-    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(v), positive));
-    LabelCandidateCounts& counts = book_.labelCandidates;
-    if (hard) ++(positive ? counts.positiveHard : counts.negativeHard)[v];
-    else ++(positive ? counts.positiveSoft : counts.negativeSoft)[v];
+    if (!added) return;
+    if (record.internal < 0) {
+        record.internal = raw_.numInternalVars++;
+        raw_.originalToInternal[static_cast<size_t>(v)] = record.internal;
+        raw_.internalToOriginal.push_back(v);
+    }
+    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(record.internal), positive));
+    lastVariable_ = v;
 }
 
 void WcnfReader::readClauseLine() {
@@ -145,30 +151,34 @@ void WcnfReader::readClauseLine() {
         return;
     }
 
+    // A weight-0 clause costs nothing either way: it is not added, but its
+    // literals are still recorded (so they still spoil purity).
+    const bool added = weight != 0;
     clause_.literals.clear();
     clause_.weight = weight;
-    for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal"))
-        recordLiteral(literal, hard);
+    for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal")) {
+        if (literal > declaredVars_ || literal < -declaredVars_)
+            fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
+        recordLiteral(literal, hard, added);
+    }
+    if (!added) return;
 
-    // A weight-0 clause costs nothing either way: it is not added, but its
-    // literals stay counted above (so they still spoil purity).
-    if (weight == 0) return;
     if (clause_.literals.size() == 1 && !hard) {
-        const ModelLiteral only = clause_.literals[0];
-        const uint32_t v = literalVariable(only);
-        LabelCandidateCounts& counts = book_.labelCandidates;
-        if (literalIsPositive(only)) {
-            ++counts.positiveSoftUnits[v];
-            counts.positiveSoftUnitClause[v] = clausesAdded_;
+        const auto v = static_cast<size_t>(lastVariable_);
+        if (literalIsPositive(clause_.literals[0])) {
+            ++book_.variables[v].positiveSoftUnits;
+            book_.positiveSoftUnitClause[v] = clausesAdded_;
         } else {
-            ++counts.negativeSoftUnits[v];
-            counts.negativeSoftUnitClause[v] = clausesAdded_;
+            ++book_.variables[v].negativeSoftUnits;
+            book_.negativeSoftUnitClause[v] = clausesAdded_;
         }
     }
     if (hard) ++raw_.numHardClauses;
     else ++raw_.numSoftClauses;
     book_.literalCounters.push_back(static_cast<int32_t>(clause_.literals.size()));
-    raw_.addClause(clause_);
+    // The literals are renumbered already; occurrence lists are built in
+    // one go after reading (MaxSatInstance::rebuildOccurrences).
+    raw_.clauses.push_back(clause_);
     ++clausesAdded_;
 }
 
@@ -198,7 +208,8 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
-    raw_.setNumVars(static_cast<int32_t>(book_.polarityRecord.size()));
+    raw_.rebuildOccurrences();
+    raw_.setNumVars(book_.seenVariables);
 
     const int64_t now = realTimeNanoseconds();
     const double lapSeconds = static_cast<double>((now - lapStart_) / 1000000) / 1000.0;
