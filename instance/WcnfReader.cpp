@@ -178,7 +178,11 @@ void WcnfReader::readClauseLine() {
     book_.literalCounters.push_back(static_cast<int32_t>(clause_.literals.size()));
     // The literals are renumbered already; occurrence lists are built in
     // one go after reading (MaxSatInstance::rebuildOccurrences).
-    raw_.clauses.push_back(clause_);
+    // A soft clause gets room for the label literal that labelling may add.
+    WeightedClause& stored = raw_.clauses.emplace_back();
+    stored.weight = weight;
+    stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
+    stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
     ++clausesAdded_;
 }
 
