@@ -1,0 +1,70 @@
+// Construction of the search state: the parameters, the generator seed, the
+// all-false assignment and the flat copies of the hot instance data.
+
+#include "localsearch/SrSolver.hpp"
+
+#include <cassert>
+
+#include "localsearch/Random.hpp"
+
+SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
+                   Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
+    : instance(sourceInstance),
+      maxIterations(parameters.maxIterations),
+      timeoutSeconds(parameters.timeoutSeconds),
+      geomParameter(parameters.geomParameter),
+      maxStepsWorse(parameters.maxStepsWorse),
+      maxRandomClauses(parameters.maxRandomClauses),
+      innerMaxIterations(parameters.innerMaxIterations),
+      perturbToWeights(parameters.perturbToWeights),
+      autoParamOff(parameters.autoParamOff),
+      maxStepsPerturbToSat(parameters.maxStepsPerturbToSat),
+      iterLimitGlucose(parameters.iterLimitGlucose),
+      approxTimeFactor(parameters.approxTimeFactor),
+      searchRng(lehmerStateFromSeed(parameters.seed)),
+      satSolver(satSolverIn),
+      satInstance(satInstanceIn),
+      seed(parameters.seed),
+      verbose(parameters.verbose),
+      veryVerbose(parameters.veryVerbose) {
+    const uint32_t nVars = numVars();
+    const uint32_t nClauses = numClauses();
+    assert(instance.clauses.size() == nClauses);
+    assert(instance.occurrences.size() <= nVars);
+
+    currentAssignment.assign(nVars, false);
+    inUnsatQueue.assign(nClauses, false);
+    flippedInStep.assign(nVars, false);
+    rejectedInStep.resetUniverse(nVars);
+    walkFlipped.resetUniverse(nVars);
+    changedSinceAcceptedSet.resetUniverse(nVars);
+    changedSinceBestSet.resetUniverse(nVars);
+    unsatCandidates.resetUniverse(nClauses);
+
+    clauseWeights.resize(nClauses);
+    for (uint32_t k = 0; k < nClauses; ++k) clauseWeights[k] = instance.clauses[k].weight;
+
+    // Variables without occurrence list (declared but never used) get an
+    // empty range.
+    occurrenceStart.assign(static_cast<size_t>(nVars) + 1, 0);
+    uint64_t total = 0;
+    for (uint32_t v = 0; v < nVars; ++v) {
+        occurrenceStart[v] = total;
+        if (v < instance.occurrences.size()) total += instance.occurrences[v].size();
+    }
+    occurrenceStart[nVars] = total;
+    occurrenceEntries.reserve(total);
+    for (const std::vector<OccurrenceEntry>& list : instance.occurrences)
+        occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
+}
+
+// The work-based clock: approxTimeFactor * 10000 clause visits count as one
+// millisecond. Option approxtime may be 0, which makes the quotient infinite
+// (or undefined with no visits); the conversion saturates instead of
+// overflowing.
+int32_t SrSolver::approximateSeconds() const {
+    const double seconds = static_cast<double>(clauseVisits) / (approxTimeFactor * 10000.0) / 1000.0;
+    if (!(seconds >= 0.0)) return 0;
+    if (seconds >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(seconds);
+}

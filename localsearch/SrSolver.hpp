@@ -1,0 +1,212 @@
+#pragma once
+// SrSolver: the stochastic local search over complete assignments.
+//
+// The search maximises the objective, the summed weight of the satisfied
+// clauses (a hard clause weighs topWeight); totalWeight minus the objective is
+// the gap. Each outer iteration makes a random number of plateau moves,
+// perturbs the assignment (random walk), repairs the queued unsatisfied
+// clauses by improvement steps and then decides whether the result is a new
+// best, is accepted as the level to search from, or is undone.
+//
+// There are no variable scores and no clause weighting: a flip computes its
+// own objective change while it updates the true-literal counts, and the
+// weights never change.
+//
+// Invariants between two operations:
+//  1. trueCounts[k] is the number of true literals of clause k (a duplicated
+//     literal counts twice); objective is the weight of the clauses with a
+//     positive count.
+//  2. unsatCandidates holds every clause recorded as unsatisfied: all
+//     unsatisfied clauses with literals at the start of solve and every
+//     clause that a flip breaks, inserted by the flip or later from the
+//     broken-clause lists of improvement steps and random walks. Satisfied
+//     clauses may linger; readers filter them.
+//  3. A clause is in unsatQueue at most once; inUnsatQueue marks exactly the
+//     queued clauses.
+//  4. currentAssignment with every variable whose changedSinceBest bit is set
+//     inverted is the best assignment (objective bestObjective); likewise
+//     changedSinceAccepted for the accepted level. Neither assignment is
+//     stored; both are reached again by flipping back.
+//  5. During an improvement step flippedInStep marks exactly the variables of
+//     stepFlips.
+//
+// The hash sets of the search are IndexSets iterated in insertion order, the
+// one fixed order that every order-dependent choice (flipping back, the next
+// clause of a random walk, the order of unsatSample) follows.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+#include "localsearch/ClauseQueue.hpp"
+#include "localsearch/IndexSet.hpp"
+#include "localsearch/SearchParameters.hpp"
+
+namespace Glucose { class Solver; }
+
+// Clause index meaning "no clause" (all 32 bits set).
+constexpr uint32_t kNoClause = 0xFFFFFFFFu;
+
+class SrSolver {
+public:
+    SrSolver(const MaxSatInstance& instance, const SearchParameters& parameters,
+             Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+    SrSolver(const SrSolver&) = delete;
+    SrSolver& operator=(const SrSolver&) = delete;
+
+    // --- Search loop (solve.cpp) ------------------------------------------
+    // Runs the whole search from `startAssignment` (empty keeps all false).
+    // Afterwards currentAssignment is the best assignment found and
+    // bestObjective its objective.
+    void solve(BitVector startAssignment);
+    // Builds the initial search state: generators, counts, objective, best
+    // and accepted levels, the initial queue. False for an instance without
+    // variables, after its gap line has been printed.
+    bool beginSearch(BitVector startAssignment);
+    // The outer iterations, until a limit, a stop request, a complete
+    // solution or a walk without a start clause ends them.
+    void runIterations();
+    // Back to the best assignment, free flips of the label variables, mark.
+    void finishSearch();
+    void printStatistics() const;
+
+    // --- Flips (flip.cpp) -------------------------------------------------
+    // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
+    // brokenOut and the clauses whose count goes from 1 to 2 to doubleOut
+    // (when given); with recordUnsat the broken clauses enter
+    // unsatCandidates. Returns the objective change.
+    int64_t flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
+                           std::vector<uint32_t>* doubleOut, bool recordUnsat);
+    void flipVariable(uint32_t v, bool recordUnsat);
+    // Flips v only when that breaks no clause; returns the weight gained,
+    // or -1 (nothing flipped).
+    int64_t tryFreeFlip(uint32_t v);
+
+    // --- Improvement step (improve.cpp) -----------------------------------
+    void improveStep(uint32_t c);
+
+    // --- Perturbations (plateau.cpp, pickUnsatClause.cpp, randomWalk.cpp) --
+    void plateauMoves();
+    // Weighted random choice of an unsatisfied clause, or kNoClause.
+    uint32_t pickUnsatClause();
+    // False when no unsatisfied clause to start from was found.
+    bool randomWalk();
+
+    // --- Best assignment and acceptance (acceptance.cpp, finalCheck.cpp) --
+    void endIteration();
+    void markBest();
+    void restoreBest();
+    // Recounts the satisfied weight of currentAssignment; reports every
+    // unsatisfied hard clause and ends the process with status 1 when the
+    // recount differs from bestObjective.
+    void finalCheck() const;
+
+    // --- Automatic parameters (autoparam.cpp) -----------------------------
+    // Acts at iterations 0, 200, 1000 and 10000 only.
+    void applyAutoParameters();
+
+    // Approximate seconds of search, estimated from the work counter.
+    int32_t approximateSeconds() const;
+    bool isHard(uint32_t clause) const { return clauseWeights[clause] == instance.topWeight; }
+
+    // --- State, in this order ----------------------------------------------
+    BitVector assignmentBeforeStep;      // copy at the start of each step, only with veryVerbose
+    MaxSatInstance instance;             // own copy; clause literal order is permuted by the search
+    int32_t maxIterations;               // outer iteration limit
+    int32_t iterationsWithoutImprovement = 0;  // since the best was last reached (or last repair)
+    int32_t timeoutSeconds;              // time limit, seconds since program start
+    int32_t iteration = 0;               // finished outer iterations
+    int32_t worseIterations = 0;         // worse iterations since the accepted level was raised to a best or restored
+    uint64_t hardWeightSum = 0;          // topWeight * number of hard clauses
+    int32_t numBreaks = 0;               // steps that ran out of candidates in permissive mode
+    int32_t alsoWorseFlips = 0;          // permissive-mode flips that stayed, improving steps only
+    int32_t onlyImproveFlips = 0;        // strict-mode flips that stayed, improving steps only
+    double geomParameter;                // parameter of the perturbation-length draws
+    int32_t maxStepsWorse;               // worse iterations tolerated before the best is restored
+    int32_t maxRandomClauses;            // random index draws of pickUnsatClause
+    int32_t innerMaxIterations;          // passes per improvement step
+    int32_t perturbToWeights;            // hits among which pickUnsatClause takes the heaviest
+    bool autoParamOff;                   // true: no automatic parameter rules
+    double plateauParameter = 0.01;      // parameter of the plateau-move count draw
+    int32_t maxStepsPerturbToSat;        // stall length that calls for a repair
+    int32_t iterLimitGlucose;            // restart limit of a repair solve
+    int32_t approxTimeFactor;            // approxTimeFactor * 10000 clause visits = 1 ms
+    BitVector flippedInStep;             // variables flipped in the current step (invariant 5)
+    std::vector<uint32_t> stepFlips;     // those variables in flip order
+    IndexSet rejectedInStep;             // variables tried and undone in the current step
+    IndexSet walkFlipped;                // variables flipped by the current random walk
+    uint64_t searchRng;                  // Lehmer generator state
+    int32_t notImprovedSteps = 0;        // steps that did not raise the objective
+    int32_t improvedSteps = 0;           // steps that raised it
+    int32_t bestUpdates = 0;             // times bestObjective was raised
+    uint64_t clauseVisits = 0;           // occurrence entries examined by flips and trial flips
+    BitVector changedSinceAccepted;      // flip parity since the accepted level was set
+    IndexSet changedSinceAcceptedSet;    // every variable flipped since then (superset of set bits)
+    BitVector changedSinceBest;          // flip parity since the best was recorded
+    IndexSet changedSinceBestSet;        // every variable flipped since then (superset of set bits)
+    BitVector currentAssignment;         // the current assignment, one bit per variable
+    std::vector<int32_t> trueCounts;     // true literals per clause (invariant 1)
+    uint64_t objective = 0;              // weight of the satisfied clauses
+    ClauseQueue unsatQueue;              // unsatisfied clauses waiting for a step
+    BitVector inUnsatQueue;              // marks the queued clauses (invariant 3)
+    uint64_t stepStartObjective = 0;     // objective at the start of the current step
+    uint64_t acceptedObjective = 0;      // objective of the accepted level
+    uint64_t bestObjective = 0;          // highest objective recorded
+    std::vector<uint32_t> unsatSample;   // unsatisfied clauses rebuilt for a random choice
+    IndexSet unsatCandidates;            // clauses recorded as unsatisfied (invariant 2)
+    std::vector<uint32_t> brokenClauses; // broken during the current step or walk
+    std::vector<uint32_t> newlyBroken;   // broken by the last candidate flip
+    std::vector<uint32_t> madeDoublySatisfied;  // count 1 -> 2 by the last candidate flip
+    std::atomic<bool> stopRequested{false};     // set by the termination handler
+    double satSeed = 1.0;                // seed of the next repair solve
+    Glucose::Solver* satSolver;          // CDCL solver for repairs; not owned, may be null
+    MaxSatInstance* satInstance;         // instance whose numbering satSolver uses; not owned
+    BitVector satModel;                  // model of the last successful repair
+
+    // --- Run constants and flat search data derived at construction ------
+    int32_t seed;                        // seeds walkRandomState when solve starts
+    bool verbose;                        // lines of the repairs
+    bool veryVerbose;                    // report of undone improvement steps
+    // Clause weights, indexed by clause: the flips read them without touching
+    // the clause objects.
+    std::vector<uint64_t> clauseWeights;
+    // The occurrence lists of instance.occurrences flattened into one array:
+    // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
+    // occurrenceStart[v + 1]), in the same order.
+    std::vector<uint64_t> occurrenceStart;
+    std::vector<OccurrenceEntry> occurrenceEntries;
+    // Reused buffers for the temporary copies that shuffled scans permute.
+    std::vector<uint32_t> literalBuffer;
+    std::vector<uint32_t> occurrenceBuffer;
+
+    static_assert(std::atomic<bool>::is_always_lock_free, "the termination handler needs a lock-free flag");
+
+    uint32_t numVars() const { return static_cast<uint32_t>(instance.nVars); }
+    uint32_t numClauses() const { return static_cast<uint32_t>(instance.nClauses); }
+    const OccurrenceEntry* occurrencesBegin(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v]; }
+    const OccurrenceEntry* occurrencesEnd(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v + 1]; }
+    bool literalIsTrue(ModelLiteral literal) const {
+        return literalIsPositive(literal) == currentAssignment[literalVariable(literal)];
+    }
+    // Queues an unsatisfied clause for the improvement phase once and records it.
+    void queueAndRecord(uint32_t clause) {
+        if (!inUnsatQueue[clause]) {
+            inUnsatQueue.set(clause, true);
+            unsatQueue.push(clause);
+        }
+        unsatCandidates.insert(clause);
+    }
+    // Sets both bits vectors of a tracking pair back to false and empties its
+    // set. Only members of the set can have a set bit, so clearing their bits
+    // clears the whole vector.
+    static void clearTracking(BitVector& parity, IndexSet& touched) {
+        for (const uint32_t v : touched) parity.set(v, false);
+        touched.clear();
+    }
+
+private:
+    template <bool kCollectBroken, bool kCollectDouble, bool kRecordUnsat>
+    int64_t flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut);
+};

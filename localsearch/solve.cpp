@@ -1,0 +1,158 @@
+// The search loop: initial state, outer iterations, end phase, statistics.
+//
+// Each outer iteration: automatic parameters (first iterations only), plateau
+// moves, a perturbation (from the second iteration on), the improvement
+// phase over the queued unsatisfied clauses, and the acceptance decision.
+// The search ends on the iteration limit, on a complete solution, on the
+// time limit, on a stop request or when the random walk finds no clause to
+// start from; it then returns to the best assignment, tries free flips of
+// the label variables and prints its statistics.
+//
+// The clock is read once per outer iteration and once per ten clauses of the
+// improvement phase, never per flip.
+
+#include <algorithm>
+#include <cassert>
+#include <cinttypes>
+#include <string>
+#include <utility>
+
+#include "localsearch/Random.hpp"
+#include "localsearch/SrSolver.hpp"
+#include "pipeline/LogLine.hpp"
+#include "pipeline/RunClock.hpp"
+
+void SrSolver::solve(BitVector startAssignment) {
+    if (!beginSearch(std::move(startAssignment))) return;
+    if (!unsatQueue.empty()) {
+        if (!stopRequested.load()) runIterations();
+        finishSearch();
+    }
+    printStatistics();
+    finalCheck();
+}
+
+bool SrSolver::beginSearch(BitVector startAssignment) {
+    stopRequested.store(false);
+    walkRandomState = static_cast<uint32_t>(seed) + 1u;
+
+    const uint32_t nVars = numVars();
+    const uint32_t nClauses = numClauses();
+    trueCounts.assign(nClauses, 0);
+    changedSinceAccepted.assign(nVars, false);
+    changedSinceAcceptedSet.clear();
+    changedSinceBest.assign(nVars, false);
+    changedSinceBestSet.clear();
+    bestObjective = acceptedObjective;
+
+    if (!startAssignment.empty()) currentAssignment = std::move(startAssignment);
+    // A start assignment of another length than the instance's variable
+    // count would let flips read and write outside the vector.
+    assert(currentAssignment.size() == nVars);
+    if (currentAssignment.size() != nVars) currentAssignment.resize(nVars);
+
+    const size_t fixedCount = std::min(currentAssignment.size(), instance.fixedValues.size());
+    for (size_t v = 0; v < fixedCount; ++v) {
+        if (instance.fixedValues[v] == 1) currentAssignment.set(v, true);
+        else if (instance.fixedValues[v] == -1) currentAssignment.set(v, false);
+    }
+
+    if (currentAssignment.empty()) {
+        logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
+        return false;
+    }
+
+    hardWeightSum = 0;
+    objective = 0;
+    for (uint32_t k = 0; k < nClauses; ++k) {
+        const WeightedClause& clause = instance.clauses[k];
+        if (clause.weight == instance.topWeight) hardWeightSum += instance.topWeight;
+        int32_t count = 0;
+        for (const ModelLiteral literal : clause.literals) count += literalIsTrue(literal) ? 1 : 0;
+        trueCounts[k] = count;
+        if (count > 0) objective += clause.weight;
+    }
+    markBest();
+    logInfo(formatText("start with objective value: %" PRIu64 " initial_gap: %" PRIu64, objective,
+                       instance.totalWeight - objective));
+
+    for (uint32_t k = 0; k < nClauses; ++k)
+        if (trueCounts[k] == 0 && !instance.clauses[k].literals.empty()) queueAndRecord(k);
+    instance.searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
+    return true;
+}
+
+void SrSolver::runIterations() {
+    bool first = true;
+    while (iteration < maxIterations && objective != instance.totalWeight &&
+           elapsedWholeSeconds() < timeoutSeconds) {
+        if (!autoParamOff) applyAutoParameters();
+        plateauMoves();
+
+        if (!first) {
+            // After more than maxStepsPerturbToSat iterations without reaching
+            // the best again, the perturbation is meant to be a repair through
+            // the CDCL solver. The repair needs that solver (satSolver is null
+            // when the start assignment did not come from it) and is not
+            // attached yet, so the random walk perturbs in its place.
+            if (!randomWalk()) return;
+        }
+
+        int64_t counter = 1;
+        while (!unsatQueue.empty() && !stopRequested.load(std::memory_order_relaxed)) {
+            const uint32_t c = unsatQueue.pop();
+            inUnsatQueue.set(c, false);
+            if (trueCounts[c] <= 0) improveStep(c);
+            if (unsatQueue.empty()) break;
+            ++counter;
+            if (counter % 10 == 0 && elapsedWholeSeconds() >= timeoutSeconds) {
+                stopRequested.store(true);
+                break;
+            }
+        }
+
+        endIteration();
+        ++iteration;
+        first = false;
+        if (stopRequested.load()) return;
+    }
+}
+
+void SrSolver::finishSearch() {
+    restoreBest();
+    // Label polish: the reader appends its label variables after the input
+    // variables; a free flip of a label can only satisfy more.
+    const int64_t n = static_cast<int64_t>(instance.originalToInternal.size());
+    const int64_t labels = instance.numAddedLabels;
+    if (labels > 0 && labels <= n) {
+        for (int64_t u = n - labels; u < n; ++u) {
+            const int32_t v = instance.originalToInternal[static_cast<size_t>(u)];
+            if (v >= 0 && static_cast<uint32_t>(v) < numVars()) tryFreeFlip(static_cast<uint32_t>(v));
+        }
+    }
+    markBest();
+}
+
+void SrSolver::printStatistics() const {
+    logInfo(formatText("Improvements nextharm only improve: %d", onlyImproveFlips));
+    logInfo(formatText("Improvements nextharm also without improve: %d", alsoWorseFlips));
+    logInfo(formatText("num of breaks: %d", numBreaks));
+    logInfo(formatText("improved: %d vs not improved: %d", improvedSteps, notImprovedSteps));
+    logInfo(formatText("Number of Best Interpretation Updates:: %d", bestUpdates));
+    logInfo(formatText("num_iterations: %d ~t: %d", iteration, approximateSeconds()));
+    logInfo(formatText("final objective value: %" PRIu64, bestObjective));
+    std::string features = "further_features =";
+    for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
+    features += formatText(" %d", static_cast<int32_t>(instance.avgSoftWeight));
+    logInfo(features);
+    logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
+    uint64_t unsatisfiedHard = 0;
+    for (uint32_t k = 0; k < numClauses(); ++k) {
+        const WeightedClause& clause = instance.clauses[k];
+        if (clause.weight != instance.topWeight) continue;
+        bool satisfied = false;
+        for (const ModelLiteral literal : clause.literals) satisfied = satisfied || literalIsTrue(literal);
+        if (!satisfied) ++unsatisfiedHard;
+    }
+    logInfo(formatText("number_unsatisfied_hard_clauses = %" PRIu64, unsatisfiedHard));
+}
