@@ -86,7 +86,9 @@ TEST_F(CommandLineTest, ParsingTakesOptionsAndPositionalsInAnyOrder) {
         const Solvers::ParseResult result = Solvers::parseArguments(arguments);
         EXPECT_EQ(GetCapturedStdout(), c.output);
         EXPECT_EQ(result.outcome, c.outcome);
-        if (c.outcome != ParseOutcome::Parsed) EXPECT_EQ(result.argument, c.flag);
+        if (c.outcome != ParseOutcome::Parsed) {
+            EXPECT_EQ(result.argument, c.flag);
+        }
         EXPECT_EQ(instanceFile.value, c.instanceFile);
         EXPECT_EQ(Solvers::timeout.value, c.timeout);
     }

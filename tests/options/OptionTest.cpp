@@ -144,7 +144,9 @@ TEST_F(OptionTest, BooleanOptionsTakeOnlyTheirExactForms) {
         int position = 1;
         EXPECT_EQ(c.option->parseArgument(c.argument, "next", &position), c.taken);
         EXPECT_EQ(position, 1);
-        if (c.taken) EXPECT_EQ(c.option->value, c.value);
+        if (c.taken) {
+            EXPECT_EQ(c.option->value, c.value);
+        }
     }
 }
 
