@@ -53,11 +53,6 @@ def proc_status_field(pid, field):
     return ""
 
 
-def process_state(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
 def bytes_waiting(stream):
     buffer = fcntl.ioctl(stream.fileno(), termios.FIONREAD, struct.pack("i", 0))
     return struct.unpack("i", buffer)[0]
@@ -86,22 +81,33 @@ class TerminationSignalTest(unittest.TestCase):
         e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1)
 
     def test_two_sigterms_during_the_search_end_like_one(self):
-        # With -vv every undone improvement step is reported, so the search
-        # keeps writing. Once the pipe is full the process sleeps inside the
-        # search in a write; the first handler then blocks in its own write
-        # with SIGTERM masked, and the second signal waits for it. Both are
-        # handled before the search can notice the first.
-        process = start(["-vv", "-calcinitsol", "0", ENDLESS])
-        head = read_until(process.stdout, "start with objective value:")
-        wait_for(lambda: bytes_waiting(process.stdout) >= 60000
-                 and process_state(process.pid) == "S")
+        # The run's stdout is a pipe of which the test keeps a write end.
+        # Once the search runs (it prints nothing more on this instance), the
+        # test fills the pipe, so the first handler blocks in its write with
+        # SIGTERM masked; the second signal is then pending and is handled
+        # as soon as the first handler returns, before the search can notice
+        # the stop request.
+        read_end, write_end = os.pipe()
+        process = subprocess.Popen([e2e.BINARY, "-calcinitsol", "0", ENDLESS], stdout=write_end,
+                                   stderr=subprocess.PIPE)
+        reader = os.fdopen(read_end, "rb", buffering=0)
+        head = read_until(reader, "start with objective value:")
+        free = fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ) - bytes_waiting(reader)
+        filler = b"#" * (free - 1) + b"\n"
+        self.assertEqual(os.write(write_end, filler), len(filler))
         process.send_signal(signal.SIGTERM)
         wait_for(lambda: sigterm_masked(process.pid))
         process.send_signal(signal.SIGTERM)
-        out, err = finish(process)
-        run = e2e.Run(process.returncode, (head + out).decode("latin-1"), err.decode())
-        self.assertEqual(run.status, 0, run.stderr)
-        self.assertEqual(run.lines.count("c HH:MM:SS plan exit srsolver"), 2)
+        os.close(write_end)
+        rest = reader.read()
+        reader.close()
+        err = process.stderr.read()
+        process.stderr.close()
+        process.wait(timeout=e2e.RUN_LIMIT_SECONDS)
+        output = (head + rest.replace(filler, b"", 1)).decode("latin-1")
+        run = e2e.Run(process.returncode, output, err.decode())
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.lines.count("c HH:MM:SS plan exit srsolver"), 2, run)
         self.assertEqual(run.o_lines(), ["o 1"])
         e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1)
 

@@ -28,7 +28,7 @@ TEST(GreedyAssignment, DecidesHardClausesFirstThenSoftOnes) {
         // A clause already satisfied by a decided variable changes nothing.
         {"satisfied", {{10, {-1}}, {10, {-1, 2}}, {1, {2}}}, {false, true}},
         // Every variable decided and none satisfying: nothing changes.
-        {"falsified", {{10, {1}}, {10, {-1}}, {1, {-1, 2}}}, {true, false}},
+        {"falsified", {{10, {1}}, {10, {-1}}}, {true}},
         // A clause heavier than topWeight takes part in neither pass.
         {"heavier", {{11, {1}}, {10, {2}}}, {false, true}},
         // Only the first undecided literal is set; the other variable is

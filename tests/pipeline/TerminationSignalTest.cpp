@@ -57,6 +57,9 @@ TEST(TerminationSignal, DuringTheLocalSearchEverySignalOnlyAsksTheSearchToStop) 
         << output;
 }
 
+// The death tests fork (gtest's default style), so the child shares the
+// parent's file name.
+
 // Runs in the death-test child: stdout goes to `path`, then SIGTERM.
 void raiseWithStdoutIn(const char* path) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,8 +67,10 @@ void raiseWithStdoutIn(const char* path) {
     std::raise(SIGTERM);
 }
 
+// The child's stdout; the file must exist, since the child created it.
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path);
+    EXPECT_TRUE(file.is_open()) << path;
     std::stringstream text;
     text << file.rdbuf();
     unlink(path.c_str());
@@ -73,7 +78,6 @@ std::string contentsOf(const std::string& path) {
 }
 
 TEST(TerminationSignal, BeforeAnySolverRunsTheProcessEndsSilently) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = testing::TempDir() + "signal_silent_" + std::to_string(getpid());
     EXPECT_EXIT(
         {
@@ -85,7 +89,6 @@ TEST(TerminationSignal, BeforeAnySolverRunsTheProcessEndsSilently) {
 }
 
 TEST(TerminationSignal, DuringTheSatBasedStartTheProcessEndsWithANotice) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = testing::TempDir() + "signal_sat_" + std::to_string(getpid());
     EXPECT_EXIT(
         {
