@@ -61,6 +61,12 @@ public:
     int32_t numInternalVars = 0;
     std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
     std::vector<int32_t> internalToOriginal;  // per internal variable
+    // Per original variable: the value a preprocessing step fixed it to
+    // (1 true, -1 false, 0 free). A variable fixed this way has left the
+    // clauses and usually has no internal index any more; the result must
+    // still give it this value, or a clause of the input it satisfied could
+    // come out falsified. Shorter than originalToInternal means free beyond.
+    std::vector<int8_t> originalFixedValues;
 
     MaxSatInstance() = default;
     MaxSatInstance(const MaxSatInstance&) = default;
@@ -74,6 +80,10 @@ public:
     // indices (all covered by originalToInternal); the stored clause holds
     // internal indices. New variables get the next internal index.
     void addClause(const WeightedClause& clause);
+    // Recomputes every occurrence list from the clauses, each list sized
+    // exactly once (no regrowth while a large file is loaded). The result is
+    // the lists addClause would have built.
+    void rebuildOccurrences();
     void setNumVars(int32_t n) { nVars = n; }
     // Sizes originalToInternal to nVars (new entries -1) and reserves room
     // for nVars variables and nClauses clauses. Logs three lines under
