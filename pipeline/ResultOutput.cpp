@@ -45,7 +45,7 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
                  static_cast<size_t>(checkInstance.nClauses > 0 ? checkInstance.nClauses : 0));
     for (size_t k = 0; k < clauseCount; ++k) {
         const WeightedClause& clause = checkInstance.clauses[k];
-        if (clauseSatisfied(checkInstance, clause, originalAssignment, Numbering::Original))
+        if (clauseSatisfied(checkInstance, clause, originalAssignment, AssignmentNumbering::Original))
             satisfied += clause.weight;
         else if (clause.weight == checkInstance.topWeight)
             verdict.hardSatisfied = false;
@@ -60,7 +60,7 @@ void checkFinalAssignment(const MaxSatInstance& checkInstance,
                           const BitVector& originalAssignment) {
     logInfo("check solution original model");
     const uint64_t unsatisfied =
-        checkHardClauses(checkInstance, originalAssignment, Numbering::Original, LogKind::Error);
+        checkHardClauses(checkInstance, originalAssignment, AssignmentNumbering::Original, LogKind::Error);
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
 }
 

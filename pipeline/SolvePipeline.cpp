@@ -55,7 +55,7 @@ SearchParameters searchParametersFromOptions() {
 void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& result) {
     logInfo("check solution");
     const uint64_t unsatisfied =
-        checkHardClauses(workingInstance, result, Numbering::Internal, LogKind::Error);
+        checkHardClauses(workingInstance, result, AssignmentNumbering::Internal, LogKind::Error);
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
 }
 
