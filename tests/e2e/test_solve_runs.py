@@ -134,6 +134,52 @@ class InputTest(e2e.TempDirTest):
         self.assertEqual(run.o_lines() + run.v_lines(), [])
 
 
+class InitialSolutionTest(e2e.TempDirTest):
+    # Without preprocessing and iterations the result is the start
+    # assignment with the file's values laid over it.
+    def run_with(self, text, method="0"):
+        path = self.path("start.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        return e2e.run(["-calcinitsol", method, "-nopreproc", "-maxit", "0", "-initsol", path,
+                        GREEDY])
+
+    def test_file_values_overlay_the_start_assignment(self):
+        cases = [
+            # Comment, status and cost lines first; the values continue on
+            # the next line without a new v.
+            ("c from an earlier run\ns OPTIMUM FOUND\no 5\nv 1 -2\n3 0\n", "0", "v 1 -2 3"),
+            # A file shorter than the instance leaves the variables beyond
+            # its end alone (3 stays true).
+            ("v 1 -2\n", "1", "v 1 -2 3"),
+            # Values for variables the instance does not have are ignored.
+            ("v 1 -2 3 -9 0\n", "0", "v 1 -2 3"),
+        ]
+        for text, method, v_line in cases:
+            with self.subTest(text=text):
+                run = self.run_with(text, method)
+                self.assertEqual(run.status, 0, run)
+                self.assertEqual(run.v_lines(), [v_line])
+                e2e.check_result(self, GREEDY, run.stdout, expect_cost=0)
+
+    def test_malformed_files_end_the_run(self):
+        run = self.run_with("v 1 -2\nv 3\n")
+        self.assertEqual(run.status, 3, run)
+        self.assertEqual(run.stderr, "PARSE ERROR! Unexpected char: v\n")
+        run = self.run_with("1 -2 3\n")
+        self.assertEqual(run.status, 1, run)
+        self.assertTrue(any(l.startswith("c ERROR HH:MM:SS ") for l in run.lines), run)
+        self.assertEqual(run.o_lines() + run.v_lines(), [])
+
+    def test_a_missing_file_is_reported_and_the_start_assignment_kept(self):
+        missing = self.path("missing.txt")
+        run = e2e.run(["-calcinitsol", "2", "-maxit", "0", "-initsol", missing, GREEDY])
+        self.assertEqual(run.status, 0, run)
+        self.assertTrue(any(l.startswith("c WARNING HH:MM:SS ") and missing in l
+                            for l in run.lines), run)
+        self.assertEqual(run.v_lines(), ["v 1 -2 3"])
+
+
 class SolutionFileTest(e2e.TempDirTest):
     def test_the_solution_file_holds_the_v_line(self):
         solution = self.path("solution.txt")
