@@ -89,7 +89,14 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
             std::exit(1);
         }
         printSolutionLine(originalAssignment, workingInstance, file);
-        std::fclose(file);
+        // A full disk shows only when the line is flushed or the file
+        // closed; a solution file that silently lost its line would pass
+        // for a result.
+        const bool writeFailed = std::ferror(file) != 0;
+        if (std::fclose(file) != 0 || writeFailed) {
+            logError("could not write file " + Solvers::outsol.text());
+            std::exit(1);
+        }
     }
     endRunImmediately();
 }

@@ -205,6 +205,12 @@ class SolutionFileTest(e2e.TempDirTest):
         e2e.check_result(self, GREEDY, run.stdout, expect_cost=0)
 
 
+    def test_a_solution_file_that_loses_its_line_fails(self):
+        run = e2e.run(["-calcinitsol", "2", "-maxit", "0", "-outsol", "/dev/full", GREEDY])
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.lines[-1], "c ERROR HH:MM:SS could not write file /dev/full")
+
+
 class VerboseTest(e2e.TempDirTest):
     def test_verbose_checks_report_falsified_hard_clauses(self):
         run = e2e.run(["-v", "-calcinitsol", "0", "-nopreproc", "-maxit", "0", GREEDY],

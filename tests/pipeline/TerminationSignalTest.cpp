@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -28,6 +28,19 @@ std::string calendarStamp(int64_t seconds) {
     char text[16];
     strftime(text, sizeof text, "%H:%M:%S", &calendar);
     return text;
+}
+
+// True when `text` is `count` lines "c HH:MM:SS <message>".
+bool isStampedLines(const std::string& text, const std::string& message, int count) {
+    const std::string shape = "c 00:00:00 " + message + "\n";
+    if (text.size() != shape.size() * static_cast<size_t>(count)) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char expected = shape[i % shape.size()];
+        const bool digit = expected == '0' && i % shape.size() < 10;
+        if (digit ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != expected)
+            return false;
+    }
+    return true;
 }
 
 TEST(TerminationSignal, StampReadsLikeEveryOtherLogLine) {
@@ -52,9 +65,7 @@ TEST(TerminationSignal, DuringTheLocalSearchEverySignalOnlyAsksTheSearchToStop) 
     const std::string output = GetCapturedStdout();
     activeLocalSearch = nullptr;
     EXPECT_TRUE(search.stopRequested.load());
-    EXPECT_TRUE(std::regex_match(
-        output, std::regex("(c [0-9]{2}:[0-9]{2}:[0-9]{2} plan exit srsolver\n){2}")))
-        << output;
+    EXPECT_TRUE(isStampedLines(output, "plan exit srsolver", 2)) << output;
 }
 
 // The death tests fork (gtest's default style), so the child shares the
@@ -100,9 +111,7 @@ TEST(TerminationSignal, DuringTheSatBasedStartTheProcessEndsWithANotice) {
         },
         testing::ExitedWithCode(0), "");
     const std::string output = contentsOf(path);
-    EXPECT_TRUE(std::regex_match(output,
-                                 std::regex("c [0-9]{2}:[0-9]{2}:[0-9]{2} plan exit satsolver\n")))
-        << output;
+    EXPECT_TRUE(isStampedLines(output, "plan exit satsolver", 1)) << output;
 }
 
 }  // namespace
