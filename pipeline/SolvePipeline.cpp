@@ -147,6 +147,9 @@ void solveInstanceFile(const std::string& instanceFile) {
                                         : run.originalInstance;
 
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
+    // The plateau-move draw keeps its fixed parameter; option plateau is
+    // parsed and range-checked only.
+    search->plateauParameter = 0.01;
     activeLocalSearch = search;
     CALLGRIND_START_INSTRUMENTATION;
     search->solve(std::move(run.initialAssignment));
