@@ -20,6 +20,7 @@
 #include <string>
 
 #include "instance/BufferedGzipReader.hpp"
+#include "instance/DecompressingSource.hpp"
 #include "instance/InstanceDump.hpp"
 #include "instance/WcnfReader.hpp"
 #include "options/OptionTable.hpp"
@@ -30,14 +31,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Decompressed size of `path`, read in the reader's blocks through zlib.
+// Decompressed size of `path`, read in the reader's blocks.
 uint64_t decodeOnly(const std::string& path) {
-    static char block[BufferedGzipReader::kBlockSize];
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
+    static uint8_t block[BufferedGzipReader::kBlockSize];
+    const std::unique_ptr<DecompressingSource> source = openDecompressingSource(path);
+    if (source == nullptr) return 0;
     uint64_t bytes = 0;
-    for (int n; (n = gzread(file, block, sizeof block)) > 0;) bytes += static_cast<uint64_t>(n);
-    gzclose(file);
+    for (int32_t n; (n = source->read(block, sizeof block)) > 0;) bytes += static_cast<uint64_t>(n);
     return bytes;
 }
 
