@@ -7,30 +7,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
+#include "instance/Evaluation.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "pipeline/LogLine.hpp"
-
-namespace {
-
-// One-line text of a clause under an assignment in internal numbering: each
-// literal as its signed 1-based original variable number followed by the
-// variable's value in parentheses and a blank, then "w=" and the weight.
-std::string clauseText(const MaxSatInstance& instance, const WeightedClause& clause, const BitVector& assignment) {
-    std::string text;
-    for (const ModelLiteral literal : clause.literals) {
-        const uint32_t var = literalVariable(literal);
-        const int32_t number = instance.internalToOriginal[var] + 1;
-        text += formatText("%d", literalIsPositive(literal) ? number : -number);
-        if (!assignment.empty()) text += assignment[var] ? "(1)" : "(0)";
-        text += ' ';
-    }
-    text += formatText("w=%" PRIu64, clause.weight);
-    return text;
-}
-
-}  // namespace
 
 void SrSolver::finalCheck() const {
     uint64_t sum = 0;
@@ -45,7 +25,8 @@ void SrSolver::finalCheck() const {
         }
         if (satisfied) sum += clause.weight;
         else if (clause.weight == instance.topWeight)
-            logError("hard clause unsat: " + clauseText(instance, clause, currentAssignment));
+            logError("hard clause unsat: " +
+                     formatClause(instance, clause, currentAssignment, AssignmentNumbering::Internal));
     }
     if (sum != bestObjective) {
         logError(formatText("solution_value=%" PRIu64 " != bestobjective=%" PRIu64, sum, bestObjective));

@@ -73,20 +73,37 @@ void SrSolver::flipVariable(uint32_t v, bool recordUnsat) {
     else flipWith<false, false, false>(v, nullptr, nullptr);
 }
 
-// Trial flip: first one pass that only reads. A clause whose single true
-// literal is this variable's would break, so the flip is refused; the visits
-// of the trial stay counted. Otherwise the flip is made (its own pass counts
-// the visits again) and the weight of the clauses it satisfies is returned.
+// Trial flip: first one pass that only reads. A clause all of whose true
+// literals are this variable's would break, so the flip is refused; the
+// visits of the trial stay counted. Otherwise the flip is made (its own pass
+// counts the visits again) and the weight of the clauses it satisfies is
+// returned.
+//
+// A clause may hold the same literal twice, and then the variable has two
+// adjacent entries for it (a clause's literals are listed together). The
+// entries of one clause are therefore judged as a group: refused when the
+// variable owns every true literal of the clause, gained once when the clause
+// is unsatisfied. Without duplicates every group is a single entry and this
+// is the plain rule "refuse when the count is 1 and the literal is true".
+// Judging entries one by one would let a "free" flip break a clause (x v x)
+// and count the gain of an unsatisfied (x v x) twice.
 int64_t SrSolver::tryFreeFlip(uint32_t v) {
     assert(v < numVars());
     const uint32_t trueSign = currentAssignment[v] ? kSignBit : 0u;
     const int32_t* const counts = trueCounts.data();
     uint64_t gained = 0;
-    for (const OccurrenceEntry* entry = occurrencesBegin(v); entry != occurrencesEnd(v); ++entry) {
-        ++clauseVisits;
+    const OccurrenceEntry* entry = occurrencesBegin(v);
+    const OccurrenceEntry* const end = occurrencesEnd(v);
+    while (entry != end) {
         const uint32_t k = occurrenceClause(*entry);
+        int32_t trueHere = 0;
+        do {
+            ++clauseVisits;
+            trueHere += (*entry & kSignBit) == trueSign ? 1 : 0;
+            ++entry;
+        } while (entry != end && occurrenceClause(*entry) == k);
         const int32_t count = counts[k];
-        if (count == 1 && (*entry & kSignBit) == trueSign) return -1;
+        if (trueHere > 0 && count == trueHere) return -1;
         if (count == 0) gained += clauseWeights[k];
     }
     flipWith<false, false, false>(v, nullptr, nullptr);

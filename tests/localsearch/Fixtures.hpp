@@ -1,0 +1,152 @@
+#pragma once
+// Small instances and state checks for the local search tests.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "instance/MaxSatInstance.hpp"
+#include "localsearch/SrSolver.hpp"
+
+namespace lstest {
+
+struct ClauseSpec {
+    std::vector<int> literals;  // 1-based signed original variable numbers
+    uint64_t weight;            // == top for a hard clause
+};
+
+// Builds an instance the way the reader does: declared variable count,
+// initLiterals, then addClause with original 0-based indices. Every declared
+// variable must occur, so that internal and original numbering have the same
+// count; fixedValues are all free.
+inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vector<ClauseSpec>& clauses) {
+    MaxSatInstance instance;
+    instance.topWeight = top;
+    instance.setNumVars(numVars);
+    instance.nClauses = static_cast<int32_t>(clauses.size());
+    instance.initLiterals();
+    uint64_t softSum = 0;
+    uint64_t firstSoftWeight = 0;
+    bool weighted = false;
+    for (const ClauseSpec& spec : clauses) {
+        WeightedClause clause;
+        clause.weight = spec.weight;
+        for (const int literal : spec.literals)
+            clause.literals.push_back(makeModelLiteral(static_cast<uint32_t>(std::abs(literal) - 1), literal > 0));
+        instance.addClause(clause);
+        instance.totalWeight += spec.weight;
+        if (spec.weight == top) {
+            ++instance.numHardClauses;
+        } else {
+            if (instance.numSoftClauses == 0) firstSoftWeight = spec.weight;
+            else if (spec.weight != firstSoftWeight) weighted = true;
+            ++instance.numSoftClauses;
+            softSum += spec.weight;
+        }
+    }
+    instance.isWeighted = weighted;
+    instance.avgSoftWeight = instance.numSoftClauses == 0 ? 1.0 : static_cast<double>(softSum / instance.numSoftClauses);
+    instance.nVars = instance.numInternalVars;
+    instance.fixedValues.assign(static_cast<size_t>(instance.nVars), 0);
+    return instance;
+}
+
+// Random weighted partial instance over every one of numVars variables:
+// clauses of 1 to maxLength literals (duplicates and complementary pairs
+// allowed), about a third hard.
+inline MaxSatInstance randomInstance(uint32_t seed, int32_t numVars, int32_t numClauses, int maxLength) {
+    std::mt19937 random(seed);
+    const uint64_t top = 1000;
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= numVars; ++v) clauses.push_back({{random() % 2 ? v : -v, (v % numVars) + 1}, 1 + random() % 20});
+    while (static_cast<int32_t>(clauses.size()) < numClauses) {
+        ClauseSpec spec;
+        const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(maxLength));
+        for (int i = 0; i < length; ++i) {
+            const int v = 1 + static_cast<int>(random() % static_cast<unsigned>(numVars));
+            spec.literals.push_back(random() % 2 ? v : -v);
+        }
+        spec.weight = random() % 3 == 0 ? top : 1 + random() % 50;
+        clauses.push_back(spec);
+    }
+    return makeInstance(numVars, top, clauses);
+}
+
+inline BitVector randomAssignment(uint32_t seed, size_t numVars) {
+    std::mt19937 random(seed);
+    BitVector assignment(numVars);
+    for (size_t v = 0; v < numVars; ++v) assignment.set(v, random() % 2);
+    return assignment;
+}
+
+inline bool clauseSatisfied(const WeightedClause& clause, const BitVector& assignment) {
+    for (const ModelLiteral literal : clause.literals)
+        if (literalIsPositive(literal) == assignment[literalVariable(literal)]) return true;
+    return false;
+}
+
+inline uint64_t satisfiedWeight(const MaxSatInstance& instance, const BitVector& assignment) {
+    uint64_t sum = 0;
+    for (const WeightedClause& clause : instance.clauses)
+        if (clauseSatisfied(clause, assignment)) sum += clause.weight;
+    return sum;
+}
+
+inline BitVector withParityInverted(const BitVector& assignment, const BitVector& parity) {
+    BitVector result = assignment;
+    for (size_t v = 0; v < result.size(); ++v)
+        if (parity[v]) result.flip(v);
+    return result;
+}
+
+// Recomputes the counts and the objective from the clauses and checks the
+// incremental state against them, and that every set parity bit is listed in
+// its set.
+inline void expectCountsExact(const SrSolver& solver) {
+    const MaxSatInstance& instance = solver.instance;
+    ASSERT_EQ(solver.trueCounts.size(), instance.clauses.size());
+    uint64_t objective = 0;
+    for (size_t k = 0; k < instance.clauses.size(); ++k) {
+        int32_t count = 0;
+        for (const ModelLiteral literal : instance.clauses[k].literals)
+            count += literalIsPositive(literal) == solver.currentAssignment[literalVariable(literal)];
+        ASSERT_EQ(solver.trueCounts[k], count) << "clause " << k;
+        if (count > 0) objective += instance.clauses[k].weight;
+    }
+    EXPECT_EQ(solver.objective, objective);
+    for (uint32_t v = 0; v < solver.numVars(); ++v) {
+        if (solver.changedSinceBest[v]) {
+            EXPECT_TRUE(solver.changedSinceBestSet.contains(v)) << v;
+        }
+        if (solver.changedSinceAccepted[v]) {
+            EXPECT_TRUE(solver.changedSinceAcceptedSet.contains(v)) << v;
+        }
+    }
+}
+
+// Invariant 2 (every unsatisfied clause with literals is recorded) and
+// invariant 3 (the queue and its marks agree, no clause twice).
+inline void expectRecordsExact(const SrSolver& solver) {
+    for (uint32_t k = 0; k < solver.numClauses(); ++k)
+        if (solver.trueCounts[k] == 0 && !solver.instance.clauses[k].literals.empty()) {
+            EXPECT_TRUE(solver.unsatCandidates.contains(k)) << "clause " << k;
+        }
+    std::vector<bool> seen(solver.numClauses(), false);
+    for (const uint32_t k : solver.unsatQueue.contents()) {
+        EXPECT_FALSE(seen[k]) << "clause " << k << " queued twice";
+        seen[k] = true;
+        EXPECT_TRUE(solver.inUnsatQueue[k]);
+    }
+    for (uint32_t k = 0; k < solver.numClauses(); ++k) EXPECT_EQ(solver.inUnsatQueue[k], seen[k]) << k;
+}
+
+inline SearchParameters quietParameters(int32_t seed = 0) {
+    SearchParameters parameters;
+    parameters.seed = seed;
+    return parameters;
+}
+
+}  // namespace lstest

@@ -1,0 +1,159 @@
+// The generators and random helpers: exact sequences, seeding rules, the
+// geometric draw and the shuffled scan.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "localsearch/ClauseQueue.hpp"
+#include "localsearch/IndexSet.hpp"
+#include "localsearch/Random.hpp"
+
+TEST(LehmerGenerator, MinimalStandardSequenceFromSeedOne) {
+    uint64_t state = lehmerStateFromSeed(1);
+    const std::vector<uint64_t> expected = {16807,      282475249,  1622650073, 984943658, 1144108930,
+                                            470211272,  101027544,  1457850878, 1458777923, 2007237709};
+    for (const uint64_t value : expected) EXPECT_EQ(nextLehmer(state), value);
+    // The classic check value of the minimal standard generator.
+    state = 1;
+    for (int i = 0; i < 10000; ++i) nextLehmer(state);
+    EXPECT_EQ(state, 1043618065u);
+}
+
+TEST(LehmerGenerator, SeedReduction) {
+    // A negative seed is reduced as its 64-bit two's-complement value;
+    // 2^64 = 4 and 2^31 = 1 modulo 2^31 - 1.
+    struct Case { int32_t seed; uint64_t state; };
+    const Case cases[] = {
+        {0, 1},                // 0 is the generator's fixed point
+        {2147483647, 1},       // a multiple of the modulus reduces to 0
+        {5, 5},
+        {2147483646, 2147483646},
+        {-1, 3},               // 2^64 - 1
+        {-2147483647 - 1, 3},  // 2^64 - 2^31
+    };
+    for (const Case& c : cases) EXPECT_EQ(lehmerStateFromSeed(c.seed), c.state) << c.seed;
+}
+
+TEST(LehmerGenerator, IndexAndFractionStayInRange) {
+    uint64_t state = lehmerStateFromSeed(42);
+    for (int i = 0; i < 10000; ++i) {
+        EXPECT_LT(lehmerIndex(state, 7), 7u);
+        const double fraction = lehmerFraction(state);
+        EXPECT_GT(fraction, 0.0);
+        EXPECT_LT(fraction, 1.0);
+    }
+    // An index is the next output modulo n.
+    uint64_t a = 9;
+    uint64_t b = 9;
+    EXPECT_EQ(lehmerIndex(a, 1000), nextLehmer(b) % 1000);
+}
+
+TEST(WalkGenerator, LinearCongruentialSequence) {
+    walkRandomState = 1;
+    for (const uint32_t value : {41u, 18467u, 6334u, 26500u, 19169u, 15724u, 11478u, 29358u, 26962u, 24464u})
+        EXPECT_EQ(nextWalkRandom(), value);
+    walkRandomState = 0xFFFFFFFFu;  // wraps modulo 2^32
+    const uint32_t next = 0xFFFFFFFFu * 214013u + 2531011u;
+    EXPECT_EQ(nextWalkRandom(), (next >> 16) & 0x7FFFu);
+    EXPECT_EQ(walkRandomState, next);
+}
+
+TEST(GeometricDraw, ProbabilityOneGivesZero) {
+    uint64_t state = lehmerStateFromSeed(7);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(geometricDraw(state, 1.0), 0);
+}
+
+TEST(GeometricDraw, UsesTwoOutputsAndFollowsTheDistribution) {
+    uint64_t state = lehmerStateFromSeed(3);
+    uint64_t shadow = state;
+    geometricDraw(state, 0.5);
+    nextLehmer(shadow);
+    nextLehmer(shadow);
+    EXPECT_EQ(state, shadow);
+
+    // Mean of the number of failures before the first success: (1 - p) / p.
+    for (const double p : {0.75, 0.25, 0.01}) {
+        double sum = 0.0;
+        const int draws = 200000;
+        for (int i = 0; i < draws; ++i) {
+            const int32_t k = geometricDraw(state, p);
+            ASSERT_GE(k, 0);
+            sum += k;
+        }
+        const double mean = (1.0 - p) / p;
+        EXPECT_NEAR(sum / draws, mean, 0.03 * mean + 0.01) << p;
+    }
+}
+
+TEST(ShuffledScan, SwapsBeforeExaminingAndStopsAtFirstQualifying) {
+    // Outputs from state 1: 41, 18467, 6334.
+    // i=3: swap a3,a[41%4=1]; i=2: 18467%3=2, no swap; i=1: swap a1,a[6334%2=0].
+    walkRandomState = 1;
+    std::vector<uint32_t> a = {10, 20, 30, 40};
+    std::vector<uint32_t> examined;
+    const int64_t none = shuffledScan(a.data(), a.size(), [&](uint32_t x) {
+        examined.push_back(x);
+        return false;
+    });
+    EXPECT_EQ(none, -1);
+    EXPECT_EQ(examined, (std::vector<uint32_t>{20, 30, 10, 40}));
+    EXPECT_EQ(a, (std::vector<uint32_t>{40, 10, 30, 20}));
+
+    walkRandomState = 1;
+    a = {10, 20, 30, 40};
+    const int64_t found = shuffledScan(a.data(), a.size(), [](uint32_t x) { return x == 30; });
+    EXPECT_EQ(found, 2);
+    uint32_t twoDraws = 1;
+    for (int i = 0; i < 2; ++i) twoDraws = twoDraws * 214013u + 2531011u;
+    EXPECT_EQ(walkRandomState, twoDraws);
+
+    std::vector<uint32_t> empty;
+    EXPECT_EQ(shuffledScan(empty.data(), 0, [](uint32_t) { return true; }), -1);
+}
+
+TEST(ShuffledScan, LeavesAPermutation) {
+    walkRandomState = 99;
+    std::vector<uint32_t> a(100);
+    std::iota(a.begin(), a.end(), 0u);
+    shuffledScan(a.data(), a.size(), [](uint32_t) { return false; });
+    std::vector<uint32_t> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(sorted[i], i);
+    EXPECT_FALSE(std::is_sorted(a.begin(), a.end()));
+}
+
+TEST(IndexSet, InsertionOrderMembershipAndClearing) {
+    IndexSet set;
+    set.resetUniverse(10);
+    for (const uint32_t i : {7u, 2u, 7u, 9u, 0u}) set.insert(i);
+    EXPECT_EQ(set.items(), (std::vector<uint32_t>{7, 2, 9, 0}));
+    EXPECT_TRUE(set.contains(9));
+    EXPECT_FALSE(set.contains(3));
+    set.retainIf([](uint32_t i) { return i != 2 && i != 0; });
+    EXPECT_EQ(set.items(), (std::vector<uint32_t>{7, 9}));
+    EXPECT_FALSE(set.contains(2));
+    set.insert(2);
+    EXPECT_EQ(set.items(), (std::vector<uint32_t>{7, 9, 2}));
+    set.clear();
+    EXPECT_TRUE(set.empty());
+    for (uint32_t i = 0; i < 10; ++i) EXPECT_FALSE(set.contains(i));
+}
+
+TEST(ClauseQueue, FirstInFirstOutAcrossCompaction) {
+    ClauseQueue queue;
+    uint32_t nextIn = 0;
+    uint32_t nextOut = 0;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 300; ++i) queue.push(nextIn++);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(queue.pop(), nextOut++);
+    }
+    EXPECT_EQ(queue.size(), nextIn - nextOut);
+    const std::vector<uint32_t> waiting = queue.contents();
+    ASSERT_EQ(waiting.size(), queue.size());
+    EXPECT_EQ(waiting.front(), nextOut);
+    while (!queue.empty()) ASSERT_EQ(queue.pop(), nextOut++);
+    EXPECT_EQ(nextOut, nextIn);
+}
