@@ -192,9 +192,9 @@ def layout_old(rng, inst, zero_lines, recipe):
     crlf = rng.random() < 0.1
     messy = rng.random() < 0.2
     lines = [f"c {recipe}", f"p wcnf {inst.declared_vars} {inst.declared_clauses} {inst.top}"]
-    rows = [(c.weight, c.literals) for c in inst.clauses] + [(0, z) for z in zero_lines]
-    if zero_lines:
-        rng.shuffle(rows)
+    rows = [(c.weight, c.literals) for c in inst.clauses]
+    for z in zero_lines:
+        rows.insert(rng.randint(0, len(rows)), (0, z))
     for weight, literals in rows:
         tokens = [str(weight)] + [str(l) for l in literals] + ["0"]
         if messy:
