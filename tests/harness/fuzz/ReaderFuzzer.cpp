@@ -1,0 +1,154 @@
+// Fuzz target for the two input readers: the WCNF reader (readWcnfFile) and
+// the starting-assignment reader (readAssignmentFile).
+//
+// Input layout: the first byte selects the reader and the encoding, the rest
+// is the file's content.
+//   bit 0: 0 = WCNF instance, 1 = assignment file
+//   bit 1: 1 = write the content gzip-compressed (the readers go through
+//          zlib's stream interface either way)
+//
+// The readers end the process on malformed input (status 1 for a wrong
+// problem line, 3 for a tokeniser error), so every input runs in a forked
+// child: exit statuses 0, 1 and 3 are the readers' defined outcomes, anything
+// else (a sanitizer report, a signal, another status) is a fault and makes
+// the parent abort, which libFuzzer records as a crash with the input.
+//
+// Coverage from a child would be lost with its copy-on-write pages, so before
+// the first fork the pages holding the compiler's coverage counters are
+// remapped as shared memory: the child's counter updates then land in the
+// parent, and libFuzzer's feedback works as in an in-process target.
+//
+// Built without libFuzzer (no -fsanitize=fuzzer), the file also provides a
+// main that replays the files named on its command line, so that the corpus
+// of past findings runs as an ordinary test.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "instance/AssignmentFile.hpp"
+#include "instance/MaxSatInstance.hpp"
+#include "instance/WcnfReader.hpp"
+
+extern "C" {
+// ELF start and stop symbols of the section of the inline 8-bit coverage
+// counters; absent (null) when the code is not instrumented.
+__attribute__((weak)) extern uint8_t __start___sancov_cntrs[];
+__attribute__((weak)) extern uint8_t __stop___sancov_cntrs[];
+}
+
+namespace {
+
+void shareCoverageWithChildren() {
+    if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs <= __start___sancov_cntrs) {
+        return;
+    }
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(__start___sancov_cntrs) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(__stop___sancov_cntrs) + page - 1) & ~(page - 1);
+    const size_t length = end - begin;
+    const int fd = memfd_create("coverage-counters", 0);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(length)) != 0 ||
+        pwrite(fd, reinterpret_cast<void*>(begin), length, 0) != static_cast<ssize_t>(length) ||
+        mmap(reinterpret_cast<void*>(begin), length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
+             fd, 0) == MAP_FAILED) {
+        std::perror("sharing the coverage counters failed; fuzzing continues without feedback");
+    }
+    if (fd >= 0) close(fd);
+}
+
+std::string inputPath() {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/reader-fuzz-" + std::to_string(getpid());
+}
+
+bool writeInput(const std::string& path, const uint8_t* data, size_t size, bool compressed) {
+    if (compressed) {
+        gzFile out = gzopen(path.c_str(), "wb");
+        if (out == nullptr) return false;
+        const bool ok = size == 0 || gzwrite(out, data, static_cast<unsigned>(size)) > 0;
+        return gzclose(out) == Z_OK && ok;
+    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, out) == size;
+    return std::fclose(out) == 0 && ok;
+}
+
+// Runs one reader in the child. Its log lines go to /dev/null; standard error
+// stays open for the sanitizer reports.
+[[noreturn]] void readInChild(const std::string& path, bool assignmentFile) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        dup2(devNull, STDOUT_FILENO);
+    }
+    if (assignmentFile) {
+        BitVector values = readAssignmentFile(path.c_str());
+        (void)values;
+    } else {
+        MaxSatInstance instance;
+        (void)readWcnfFile(path.c_str(), instance, 2147483647);
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool shared = (shareCoverageWithChildren(), true);
+    (void)shared;
+    if (size == 0) return 0;
+    const bool assignmentFile = (data[0] & 1) != 0;
+    const bool compressed = (data[0] & 2) != 0;
+    const std::string path = inputPath();
+    if (!writeInput(path, data + 1, size - 1, compressed)) {
+        std::perror("cannot write the fuzz input file");
+        std::abort();
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::abort();
+    }
+    if (child == 0) readInChild(path, assignmentFile);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    unlink(path.c_str());
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        if (code == 0 || code == 1 || code == 3) return 0;
+        std::fprintf(stderr, "reader child ended with exit status %d\n", code);
+    } else if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "reader child killed by signal %d\n", WTERMSIG(status));
+    }
+    std::abort();
+}
+
+#ifndef READER_FUZZ_WITH_LIBFUZZER
+// Replay mode: each argument is an input file in the layout above.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        FILE* in = std::fopen(argv[i], "rb");
+        if (in == nullptr) {
+            std::fprintf(stderr, "cannot open %s\n", argv[i]);
+            return 2;
+        }
+        std::string bytes;
+        char buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+        std::fclose(in);
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::printf("replayed %s\n", argv[i]);
+    }
+    return 0;
+}
+#endif
