@@ -42,10 +42,13 @@ for seed in $(seq 1 40); do
   { printf '\000'; tools/wcnf-gen --seed "$seed" --size "$size"; } > "$corpus/generated-$size-$seed"
 done
 
-# A sanitizer report must end the child abnormally: the readers' own exit
-# statuses 1 and 3 would otherwise hide it.
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0:allocator_may_return_null=1"
-export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+# A sanitizer report must end the child with a status of its own: the
+# readers' exit statuses 1 and 3 would otherwise hide it. Allocations beyond
+# 1 GiB fail (the child reports them as status 4) instead of eating memory.
+export ASAN_OPTIONS="exitcode=86:detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1024"
+export UBSAN_OPTIONS="halt_on_error=1:exitcode=87:print_stacktrace=1"
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 build-fuzz/tests/harness/reader_fuzzer "$corpus" \
   -max_total_time=$((minutes * 60)) -max_len=4096 -close_fd_mask=3 -rss_limit_mb=4096 \
-  -timeout=20 -jobs="$jobs" -workers="$jobs" -artifact_prefix=build-fuzz/findings/
+  -timeout=20 -artifact_prefix=build-fuzz/findings/ "${parallel[@]}"

@@ -9,9 +9,11 @@
 //
 // The readers end the process on malformed input (status 1 for a wrong
 // problem line, 3 for a tokeniser error), so every input runs in a forked
-// child: exit statuses 0, 1 and 3 are the readers' defined outcomes, anything
-// else (a sanitizer report, a signal, another status) is a fault and makes
-// the parent abort, which libFuzzer records as a crash with the input.
+// child: exit statuses 0, 1 and 3 are the readers' defined outcomes, and 4
+// reports a declared size too large to allocate; anything else (a sanitizer
+// report, which must then use another exit status, a signal, another status)
+// is a fault and makes the parent abort, which libFuzzer records as a crash
+// with the input.
 //
 // Coverage from a child would be lost with its copy-on-write pages, so before
 // the first fork the pages holding the compiler's coverage counters are
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "instance/AssignmentFile.hpp"
@@ -45,6 +48,8 @@ __attribute__((weak)) extern uint8_t __stop___sancov_cntrs[];
 }
 
 namespace {
+
+constexpr int outOfMemoryStatus = 4;
 
 void shareCoverageWithChildren() {
     if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs <= __start___sancov_cntrs) {
@@ -89,12 +94,19 @@ bool writeInput(const std::string& path, const uint8_t* data, size_t size, bool 
     if (devNull >= 0) {
         dup2(devNull, STDOUT_FILENO);
     }
-    if (assignmentFile) {
-        BitVector values = readAssignmentFile(path.c_str());
-        (void)values;
-    } else {
-        MaxSatInstance instance;
-        (void)readWcnfFile(path.c_str(), instance, 2147483647);
+    try {
+        if (assignmentFile) {
+            BitVector values = readAssignmentFile(path.c_str());
+            (void)values;
+        } else {
+            MaxSatInstance instance;
+            (void)readWcnfFile(path.c_str(), instance, 2147483647);
+        }
+    } catch (const std::bad_alloc&) {
+        // The reader sizes its vectors from the counts declared on the
+        // problem line; counts too large to allocate are a known limit, not a
+        // memory fault.
+        _exit(outOfMemoryStatus);
     }
     _exit(0);
 }
@@ -124,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unlink(path.c_str());
     if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
-        if (code == 0 || code == 1 || code == 3) return 0;
+        if (code == 0 || code == 1 || code == 3 || code == outOfMemoryStatus) return 0;
         std::fprintf(stderr, "reader child ended with exit status %d\n", code);
     } else if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "reader child killed by signal %d\n", WTERMSIG(status));
