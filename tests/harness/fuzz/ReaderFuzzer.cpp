@@ -36,9 +36,12 @@
 #include <new>
 #include <string>
 
-#include "instance/AssignmentFile.hpp"
 #include "instance/MaxSatInstance.hpp"
 #include "instance/WcnfReader.hpp"
+#if __has_include("instance/AssignmentFile.hpp")
+#include "instance/AssignmentFile.hpp"
+#define READER_FUZZ_ASSIGNMENT_FILES 1
+#endif
 
 extern "C" {
 // ELF start and stop symbols of the section of the inline 8-bit coverage
@@ -52,12 +55,12 @@ namespace {
 constexpr int outOfMemoryStatus = 4;
 
 void shareCoverageWithChildren() {
-    if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs <= __start___sancov_cntrs) {
-        return;
-    }
+    const auto first = reinterpret_cast<uintptr_t>(__start___sancov_cntrs);
+    const auto last = reinterpret_cast<uintptr_t>(__stop___sancov_cntrs);
+    if (first == 0 || last <= first) return;
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(__start___sancov_cntrs) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(__stop___sancov_cntrs) + page - 1) & ~(page - 1);
+    const uintptr_t begin = first & ~(page - 1);
+    const uintptr_t end = (last + page - 1) & ~(page - 1);
     const size_t length = end - begin;
     const int fd = memfd_create("coverage-counters", 0);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(length)) != 0 ||
@@ -96,8 +99,10 @@ bool writeInput(const std::string& path, const uint8_t* data, size_t size, bool 
     }
     try {
         if (assignmentFile) {
+#ifdef READER_FUZZ_ASSIGNMENT_FILES
             BitVector values = readAssignmentFile(path.c_str());
             (void)values;
+#endif
         } else {
             MaxSatInstance instance;
             (void)readWcnfFile(path.c_str(), instance, 2147483647);
