@@ -43,33 +43,74 @@
 #define READER_FUZZ_ASSIGNMENT_FILES 1
 #endif
 
-extern "C" {
-// ELF start and stop symbols of the section of the inline 8-bit coverage
-// counters; absent (null) when the code is not instrumented.
-__attribute__((weak)) extern uint8_t __start___sancov_cntrs[];
-__attribute__((weak)) extern uint8_t __stop___sancov_cntrs[];
+namespace {
+// Address ranges of the compiler's inline 8-bit coverage counters, as the
+// instrumented code announces them to libFuzzer at start-up (one announcement
+// per object file, mostly of the same range). Plain arrays: they are filled
+// by module constructors, before any dynamic initialisation could run.
+struct CounterRange {
+    uint8_t* start;
+    uint8_t* stop;
+};
+CounterRange counterRanges[16];
+size_t counterRangeCount = 0;
+}  // namespace
+
+#ifdef READER_FUZZ_WITH_LIBFUZZER
+// The fuzz build links with --wrap for this call, so that the announcement
+// passes through here on its way to libFuzzer.
+extern "C" void __real___sanitizer_cov_8bit_counters_init(uint8_t* start, uint8_t* stop);
+extern "C" void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* start, uint8_t* stop) {
+    bool known = false;
+    for (size_t i = 0; i < counterRangeCount; ++i) {
+        known = known || (counterRanges[i].start == start && counterRanges[i].stop == stop);
+    }
+    if (!known && counterRangeCount < sizeof counterRanges / sizeof counterRanges[0]) {
+        counterRanges[counterRangeCount++] = {start, stop};
+    }
+    __real___sanitizer_cov_8bit_counters_init(start, stop);
 }
+#endif
 
 namespace {
 
 constexpr int outOfMemoryStatus = 4;
 
-void shareCoverageWithChildren() {
-    const auto first = reinterpret_cast<uintptr_t>(__start___sancov_cntrs);
-    const auto last = reinterpret_cast<uintptr_t>(__stop___sancov_cntrs);
-    if (first == 0 || last <= first) return;
+// Copies whole pages, redzones of neighbouring globals included: the copy
+// must not be checked by AddressSanitizer.
+__attribute__((no_sanitize("address", "undefined"))) void copyPages(volatile uint8_t* to,
+                                                                    const volatile uint8_t* from,
+                                                                    size_t length) {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+}
+
+void shareRange(uintptr_t first, uintptr_t last) {
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = first & ~(page - 1);
     const uintptr_t end = (last + page - 1) & ~(page - 1);
     const size_t length = end - begin;
+    auto* original = reinterpret_cast<uint8_t*>(begin);
     const int fd = memfd_create("coverage-counters", 0);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(length)) != 0 ||
-        pwrite(fd, reinterpret_cast<void*>(begin), length, 0) != static_cast<ssize_t>(length) ||
-        mmap(reinterpret_cast<void*>(begin), length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
-             fd, 0) == MAP_FAILED) {
-        std::perror("sharing the coverage counters failed; fuzzing continues without feedback");
+    void* staging = MAP_FAILED;
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(length)) == 0) {
+        staging = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
+    bool shared = false;
+    if (staging != MAP_FAILED) {
+        copyPages(static_cast<uint8_t*>(staging), original, length);
+        munmap(staging, length);
+        shared = mmap(original, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) !=
+                 MAP_FAILED;
+    }
+    if (!shared) std::perror("sharing the coverage counters failed; fuzzing goes on without feedback");
     if (fd >= 0) close(fd);
+}
+
+void shareCoverageWithChildren() {
+    for (size_t i = 0; i < counterRangeCount; ++i) {
+        shareRange(reinterpret_cast<uintptr_t>(counterRanges[i].start),
+                   reinterpret_cast<uintptr_t>(counterRanges[i].stop));
+    }
 }
 
 std::string inputPath() {
@@ -93,6 +134,10 @@ bool writeInput(const std::string& path, const uint8_t* data, size_t size, bool 
 // Runs one reader in the child. Its log lines go to /dev/null; standard error
 // stays open for the sanitizer reports.
 [[noreturn]] void readInChild(const std::string& path, bool assignmentFile) {
+    // The readers end through exit(); libFuzzer's own exit handler would
+    // report that as a crash of the target. Registered last, this handler
+    // runs first and ends the child with the readers' status unchanged.
+    on_exit([](int status, void*) { _exit(status); }, nullptr);
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) {
         dup2(devNull, STDOUT_FILENO);
