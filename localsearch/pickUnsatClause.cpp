@@ -18,8 +18,16 @@ uint32_t SrSolver::pickUnsatClause() {
     uint32_t best = kNoClause;
     uint64_t bestWeight = 0;
     if (nClauses > 0) {
+        // The draws are cheap and their count lines are random misses on
+        // large instances, so the clause of a later draw is prefetched from a
+        // second copy of the generator running a few draws ahead.
+        constexpr int kAhead = 8;
+        const FastModulo clauseModulo(nClauses);
+        uint64_t aheadState = searchRng;
+        for (int i = 0; i < kAhead; ++i) __builtin_prefetch(&trueCounts[lehmerIndex(aheadState, clauseModulo)]);
         for (int32_t draw = 0; draw < maxRandomClauses; ++draw) {
-            const uint32_t k = lehmerIndex(searchRng, nClauses);
+            __builtin_prefetch(&trueCounts[lehmerIndex(aheadState, clauseModulo)]);
+            const uint32_t k = lehmerIndex(searchRng, clauseModulo);
             if (trueCounts[k] != 0) continue;
             ++found;
             if (clauseWeights[k] > bestWeight) {
@@ -33,7 +41,7 @@ uint32_t SrSolver::pickUnsatClause() {
 
     unsatSample.clear();
     unsatCandidates.retainIf([&](uint32_t k) {
-        if (trueCounts[k] != 0 || instance.clauses[k].literals.empty()) return false;
+        if (trueCounts[k] != 0 || literalCount(k) == 0) return false;
         unsatSample.push_back(k);
         return true;
     });
@@ -44,8 +52,9 @@ uint32_t SrSolver::pickUnsatClause() {
     best = kNoClause;
     bestWeight = 0;
     const int64_t picks = static_cast<int64_t>(maxRandomClauses) + 1;
+    const FastModulo sampleModulo(static_cast<uint32_t>(unsatSample.size()));
     for (int64_t pick = 0; pick < picks; ++pick) {
-        const uint32_t k = unsatSample[lehmerIndex(searchRng, unsatSample.size())];
+        const uint32_t k = unsatSample[lehmerIndex(searchRng, sampleModulo)];
         if (clauseWeights[k] > bestWeight) {
             best = k;
             bestWeight = clauseWeights[k];

@@ -157,3 +157,15 @@ TEST(ClauseQueue, FirstInFirstOutAcrossCompaction) {
     while (!queue.empty()) ASSERT_EQ(queue.pop(), nextOut++);
     EXPECT_EQ(nextOut, nextIn);
 }
+
+TEST(FastModulo, EqualsTheRemainder) {
+    uint64_t state = lehmerStateFromSeed(17);
+    for (const uint32_t divisor : {1u, 2u, 3u, 7u, 1000u, 65536u, 1151850u, 2147483647u, 4294967295u}) {
+        const FastModulo modulo(divisor);
+        for (const uint32_t value : {0u, 1u, divisor - 1, divisor, 4294967295u}) EXPECT_EQ(modulo(value), value % divisor);
+        for (int i = 0; i < 2000; ++i) {
+            const uint32_t value = static_cast<uint32_t>(nextLehmer(state)) * 3u;
+            ASSERT_EQ(modulo(value), value % divisor) << value << " % " << divisor;
+        }
+    }
+}
