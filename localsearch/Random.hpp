@@ -49,6 +49,57 @@ inline uint64_t nextLehmer(uint64_t& state) {
     return state;
 }
 
+// state * multiplier mod (2^31 - 1) for any multiplier below the modulus:
+// the high part of the product is below the multiplier, so one subtraction
+// completes the reduction.
+inline uint64_t jumpLehmer(uint64_t state, uint64_t multiplier) {
+    const uint64_t product = state * multiplier;
+    uint64_t reduced = (product & kLehmerModulus) + (product >> 31);
+    if (reduced >= kLehmerModulus) reduced -= kLehmerModulus;
+    return reduced;
+}
+
+constexpr uint64_t lehmerMultiplierPower(int exponent) {
+    uint64_t power = 1;
+    for (int i = 0; i < exponent; ++i) power = power * kLehmerMultiplier % kLehmerModulus;
+    return power;
+}
+
+// The next `count` outputs of the generator, in order, handed to visit(output),
+// which returns true to stop early. Afterwards the state is that of the last
+// output handed over, exactly as if the outputs had been drawn one by one.
+// Long runs of draws are bound by the latency of the serial chain, so the
+// outputs are computed in eight interleaved chains that each jump eight steps
+// (multiplier 16807^8); ahead(output) is called for the outputs of the next
+// block, for prefetching what visit will read.
+template <typename Ahead, typename Visit>
+inline void lehmerDraws(uint64_t& state, int64_t count, Ahead&& ahead, Visit&& visit) {
+    constexpr int kLanes = 8;
+    constexpr uint64_t kJump = lehmerMultiplierPower(kLanes);
+    if (count <= 0) return;
+    uint64_t lanes[kLanes];
+    uint64_t chain = state;
+    for (int j = 0; j < kLanes; ++j) {
+        lanes[j] = nextLehmer(chain);
+        ahead(lanes[j]);
+    }
+    int64_t done = 0;
+    for (;;) {
+        uint64_t following[kLanes];
+        for (int j = 0; j < kLanes; ++j) following[j] = jumpLehmer(lanes[j], kJump);
+        if (done + kLanes < count)
+            for (int j = 0; j < kLanes; ++j) ahead(following[j]);
+        for (int j = 0; j < kLanes; ++j) {
+            ++done;
+            if (visit(lanes[j]) || done == count) {
+                state = lanes[j];
+                return;
+            }
+        }
+        for (int j = 0; j < kLanes; ++j) lanes[j] = following[j];
+    }
+}
+
 // Uniform index below n (n > 0): the next output modulo n. Outputs fit in
 // 31 bits, so a 32-bit remainder suffices whenever n does.
 inline uint32_t lehmerIndex(uint64_t& state, uint64_t n) {

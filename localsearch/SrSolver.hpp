@@ -189,6 +189,7 @@ public:
     // Reused buffers for the temporary copies that shuffled scans permute.
     std::vector<uint32_t> literalBuffer;
     std::vector<uint32_t> occurrenceBuffer;
+    std::vector<uint64_t> unsatSampleWeights;  // weights of unsatSample, position by position
     std::vector<uint32_t> plateauVariables;  // the drawn variables of one round of plateau moves
 
     static_assert(std::atomic<bool>::is_always_lock_free, "the termination handler needs a lock-free flag");

@@ -169,3 +169,28 @@ TEST(FastModulo, EqualsTheRemainder) {
         }
     }
 }
+
+TEST(LehmerDraws, SameOutputsAndFinalStateAsSingleDraws) {
+    EXPECT_EQ(lehmerMultiplierPower(8), 1457850878u);  // the eighth output from seed 1
+    for (const int64_t count : {0, 1, 2, 7, 8, 9, 16, 17, 1000, 1001}) {
+        for (const int64_t stopAt : {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{8}, count - 1}) {
+            SCOPED_TRACE(testing::Message() << count << " stop " << stopAt);
+            uint64_t single = lehmerStateFromSeed(31);
+            std::vector<uint64_t> expected;
+            for (int64_t i = 0; i < count; ++i) {
+                expected.push_back(nextLehmer(single));
+                if (i == stopAt) break;
+            }
+            uint64_t batched = lehmerStateFromSeed(31);
+            std::vector<uint64_t> seen;
+            size_t aheadCalls = 0;
+            lehmerDraws(batched, count, [&](uint64_t) { ++aheadCalls; }, [&](uint64_t output) {
+                seen.push_back(output);
+                return static_cast<int64_t>(seen.size()) - 1 == stopAt;
+            });
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(batched, count == 0 ? lehmerStateFromSeed(31) : single);
+            EXPECT_GE(aheadCalls, std::min<size_t>(seen.size(), 8));
+        }
+    }
+}
