@@ -5,7 +5,8 @@
 // and runs it for a wall-clock budget. Prints one tab-separated line:
 //   file  vars  clauses  occurrences  iterations  clauseVisits  seconds
 //   Mvisits/s (wall)  Mvisits/s (user CPU time)  decompressedMiB
-//   rssAfterReadMiB  peakRssMiB  peak/decompressed
+//   rssAfterReadMiB  peakRssAfterReadMiB  solverConstructionMiB  peakRssMiB
+//   peak/decompressed
 // The search's own log lines go to /dev/null while it runs.
 //
 // Usage: localsearch_speed FILE [SECONDS] [SEED]
@@ -99,11 +100,13 @@ int main(int argc, char** argv) {
         readWcnfFile(file, working, 2147483647);
     }
     const double rssAfterRead = statusMiB("VmRSS");
+    const double peakAfterRead = statusMiB("VmHWM");
 
     SearchParameters parameters;
     parameters.seed = seed;
     parameters.timeoutSeconds = static_cast<int32_t>(elapsedWholeSeconds()) + budget;
     SrSolver solver(working, parameters, nullptr, nullptr);
+    const double solverMiB = statusMiB("VmRSS") - rssAfterRead;
 
     const double cpuStart = userSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -117,11 +120,11 @@ int main(int argc, char** argv) {
     const double decompressed = decompressedMiB(file);
     const double peak = statusMiB("VmHWM");
     const char* base = std::strrchr(file.c_str(), '/');
-    std::printf("%s\t%d\t%d\t%zu\t%d\t%llu\t%.2f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\n", base ? base + 1 : file.c_str(),
+    std::printf("%s\t%d\t%d\t%zu\t%d\t%llu\t%.2f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\n", base ? base + 1 : file.c_str(),
                 working.nVars, working.nClauses, solver.occurrenceEntries.size(), solver.iteration,
                 static_cast<unsigned long long>(solver.clauseVisits), seconds,
                 static_cast<double>(solver.clauseVisits) / seconds / 1e6,
-                static_cast<double>(solver.clauseVisits) / cpuSeconds / 1e6, decompressed, rssAfterRead, peak,
+                static_cast<double>(solver.clauseVisits) / cpuSeconds / 1e6, decompressed, rssAfterRead, peakAfterRead, solverMiB, peak,
                 decompressed > 0 ? peak / decompressed : 0.0);
     return 0;
 }
