@@ -215,7 +215,7 @@ public:
         }
         unsatCandidates.insert(clause);
     }
-    // Sets both bits vectors of a tracking pair back to false and empties its
+    // Sets the bit vector of a tracking pair back to all false and empties its
     // set. Only members of the set can have a set bit, so clearing their bits
     // clears the whole vector.
     static void clearTracking(BitVector& parity, IndexSet& touched) {
