@@ -9,8 +9,14 @@
 // holds for (-v) with the signs swapped. Such clauses are identified and
 // kept. Every other soft clause C of weight w becomes the hard clause C | b
 // with a fresh variable b, and the soft unit clause (-b) of weight w is
-// added. Label variables take the original indices right after the highest
-// variable used in the file, in clause order.
+// added. Label variables take the original indices right after every
+// variable the file declares (and so after the highest one it uses), in
+// clause order. They must never share an index with a declared variable:
+// the solution line leaves out exactly the last numAddedLabels original
+// indices and the label polish of the local search visits exactly those, so
+// a label placed on a declared but unused index would be printed under that
+// variable's name and missed by the polish, which can leave a label true
+// whose clause is satisfied and report a cost above the file's.
 
 #include <cassert>
 
@@ -55,7 +61,8 @@ void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping) {
     const BitVector labelClauses = identifyLabelClauses(raw, bookkeeping, identified);
     logInfo(formatText("identified labels = %d", identified));
 
-    const int32_t base = raw.nVars;
+    const int32_t base = static_cast<int32_t>(raw.originalToInternal.size());
+    assert(base >= raw.nVars);
     const int32_t clauseCount = raw.nClauses;
     assert(static_cast<size_t>(clauseCount) == raw.clauses.size());
     WeightedClause labelUnit;

@@ -6,7 +6,7 @@
 // (0, 1, 2, ...) in the order of its first occurrence in a clause added to
 // the instance. `originalToInternal` and `internalToOriginal` translate
 // between the original numbering (file variable number minus 1; label
-// variables follow the highest variable used) and the internal one.
+// variables follow every declared variable) and the internal one.
 //
 // Invariants:
 //  - the two maps are inverse to each other on every mapped variable;
