@@ -100,7 +100,15 @@ bool readHardClauses(const std::string& path, HardClauseSet& result, std::string
             clause.push_back(negative ? -literal : literal);
             if (literal > result.variableCount) result.variableCount = literal;
         }
-        if (hard) result.clauses.push_back(clause);
+        if (hard) {
+            result.clauses.push_back(clause);
+        } else {
+            for (int d : clause) {
+                const size_t v = static_cast<size_t>(d > 0 ? d : -d) - 1;
+                if (result.softVariable.size() <= v) result.softVariable.resize(v + 1, 0);
+                result.softVariable[v] = 1;
+            }
+        }
     }
     gzclose(file);
     if (!haveHeader) { error = "no problem line in " + path; return false; }

@@ -10,6 +10,7 @@
 struct HardClauseSet {
     int variableCount = 0;               // from the problem line
     std::vector<std::vector<int>> clauses;  // DIMACS literals (±(variable+1))
+    std::vector<char> softVariable;         // per variable (0-based): occurs in a soft clause
 };
 
 // Returns false (and a message in error) when the file cannot be read or

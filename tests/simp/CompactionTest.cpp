@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Glucose;
 using namespace simptest;
 
@@ -117,6 +119,33 @@ TEST(Compaction, AfterPreprocessingReleasesItsStructures) {
     if (first == truthTrue) {
         EXPECT_TRUE(modelSatisfies(simp, formula));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy owns its arena: after the original is gone, the copy eliminates,
+// compacts and solves on its own structures.
+TEST(MakeCopy, CopyPreprocessesIndependentlyOfTheOriginal) {
+    std::mt19937 random(31u);
+    const int variables = 200;
+    ClauseList formula = randomFormula(random, variables, 480, 4);
+    std::erase_if(formula, [](const std::vector<int>& clause) { return clause.size() == 1; });
+    SolverParameters parameters;
+    parameters.eliminationGarbageFraction = 0.001;
+    auto original = std::make_unique<SimpSolver>(parameters);
+    original->silentRun = true;
+    loadFormula(*original, variables, formula);
+    std::unique_ptr<Clone> copy(original->makeCopy());
+    original.reset();
+
+    auto& simp = dynamic_cast<SimpSolver&>(*copy);
+    ASSERT_TRUE(simp.eliminateVariables(false));
+    EXPECT_GT(eliminatedCount(simp), 0);
+    expectConsistentBookkeeping(simp);
+    ASSERT_EQ(simp.solveWithAssumptions(true, false), truthTrue);
+    EXPECT_TRUE(modelSatisfies(simp, formula));
 }
 
 }  // namespace
