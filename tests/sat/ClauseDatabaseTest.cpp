@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Glucose;
 using satTest::literals;
 
@@ -199,4 +201,21 @@ TEST(ClauseDatabase, CompactVariableIndexAndHasTrueLiteral) {
     EXPECT_TRUE(solver.hasTrueLiteral(solver.clauseList[0]));
     solver.incrementalMode = 1;
     EXPECT_FALSE(solver.hasTrueLiteral(solver.clauseList[0])) << "incremental mode reads two literals";
+}
+
+TEST(ClauseDatabase, CopyIsIndependent) {
+    int32_t variables = 0;
+    const satTest::Formula f = satTest::pigeonhole(5, variables);
+    Solver original;
+    original.silentRun = true;
+    satTest::load(original, variables, f);
+    std::unique_ptr<Solver> copy(static_cast<Solver*>(original.makeCopy()));
+    EXPECT_EQ(copy->clauseList.size(), original.clauseList.size());
+    EXPECT_EQ(copy->longWatches.arena, &copy->clauseArena) << "the copy watches its own arena";
+    EXPECT_EQ(copy->decisionHeap.activity, &copy->variableActivity);
+    EXPECT_EQ(copy->solveWithAssumptions(true, false), truthFalse);
+    EXPECT_FALSE(copy->consistent);
+    EXPECT_TRUE(original.consistent) << "solving the copy leaves the original alone";
+    EXPECT_EQ(original.conflictCount, 0u);
+    EXPECT_EQ(original.solveWithAssumptions(true, false), truthFalse);
 }
