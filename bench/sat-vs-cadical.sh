@@ -6,8 +6,9 @@
 #   bash bench/sat-vs-cadical.sh [DATA_DIR] [TIME_CAP_SECONDS]
 #
 # Prints per instance both wall-clock times, their ratio and the conflicts
-# per second of cnf-solve, then the totals. Instances that hit the cap count
-# with the cap as their time.
+# per second of cnf-solve, then the totals. cnf-solve stops itself at the cap
+# (its own wall-clock limit, checked between restarts) and still reports its
+# conflicts; CaDiCaL is killed at the cap. Both count with their time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 data=${1:-/work/shared/bench/cnf}
@@ -29,7 +30,7 @@ timed() {
   local out=$1; shift
   local start end
   start=$(date +%s.%N)
-  timeout "$cap" "$@" >"$out" 2>&1
+  timeout "$((cap + 30))" "$@" >"$out" 2>&1
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
@@ -39,8 +40,8 @@ total_ours=0; total_cadical=0; worst=0; failures=0
 while IFS=$'\t' read -r name file nvars nclauses result _rest; do
   [ "$name" = name ] && continue
   path=$data/$file
-  ours=$(timed "$work/ours.out" "$solver" -quiet "$path")
-  theirs=$(timed "$work/cadical.out" cadical -q "$path")
+  ours=$(timed "$work/ours.out" "$solver" -quiet -timeout="$cap" "$path")
+  theirs=$(timed "$work/cadical.out" cadical -q -t "$cap" "$path")
   check_ours=$(python3 "$checker" "$path" "$work/ours.out" "$result" | head -1)
   check_theirs=$(python3 "$checker" "$path" "$work/cadical.out" "$result" | head -1)
   [ "$check_ours" = OK ] || failures=$((failures + 1))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 using namespace Glucose;
 using satTest::Formula;
@@ -70,8 +71,16 @@ bool modelSatisfies(const Solver& solver, const Formula& f, const std::vector<Li
     return true;
 }
 
-void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt19937& rng) {
-    Solver solver;
+struct SearchWork {
+    uint64_t reductions = 0;
+    uint64_t compactions = 0;
+};
+
+// Checks six calls on one solver; adds the solver's reductions and
+// compactions to `work`.
+void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt19937& rng,
+                  const SolverParameters& parameters = solverParameters, SearchWork* work = nullptr) {
+    Solver solver(parameters);
     solver.silentRun = true;
     solver.incrementalMode = incremental;
     satTest::load(solver, variables, f);
@@ -88,6 +97,10 @@ void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt1
             const int32_t n = pickCount(rng);
             for (int32_t i = 0; i < n; ++i)
                 assumptions.push_back(makeLiteral(pickVariable(rng), (rng() & 1) != 0));
+        }
+        if (work != nullptr && call == 5) {
+            work->reductions += solver.statisticsCounters[Statistic::reductions];
+            work->compactions += solver.statisticsCounters[Statistic::compactions];
         }
         const bool expected = satisfiable && bruteForceSatisfiable(masks, variables, assumptions);
         const TruthValue result = solveWithAssumptionList(solver, assumptions);
@@ -176,4 +189,44 @@ TEST(BruteForce, PigeonholeIsUnsatisfiable) {
     solver.silentRun = true;
     satTest::load(solver, variables, f);
     EXPECT_EQ(solver.solveWithAssumptions(true, false), truthTrue);
+}
+
+// Every non-default strategy on the same kind of formulas. Small reduction
+// intervals make reductions and compactions happen within tiny searches.
+TEST(BruteForce, ParameterVariants) {
+    struct Variant {
+        const char* name;
+        void (*apply)(SolverParameters&);
+    };
+    const Variant variants[] = {
+        {"frequent reduction", [](SolverParameters& p) { p.firstReduceAt = 8; p.reduceIncrement = 2; p.wasteFraction = 0.01; }},
+        {"chanseok", [](SolverParameters& p) { p.chanseokMode = true; p.glucoseReduction = false; p.firstReduceAt = 6; p.permanentLbdBound = 2; }},
+        {"luby", [](SolverParameters& p) { p.useLubyRestarts = true; p.lubyFactor = 2; }},
+        {"random decisions and phases", [](SolverParameters& p) { p.randomDecisionFrequency = 0.3; p.phaseRestart = 1; p.randomInitialActivity = true; }},
+        {"fixed random phase", [](SolverParameters& p) { p.fixedRandomPhase = true; p.forceUnsatPhase = false; }},
+        {"no minimisation", [](SolverParameters& p) { p.minimizationMode = 0; p.savedPhaseMode = 0; }},
+        {"basic minimisation", [](SolverParameters& p) { p.minimizationMode = 1; p.savedPhaseMode = 1; }},
+        {"short windows", [](SolverParameters& p) { p.lbdWindowSize = 10; p.trailWindowSize = 10; p.forceRestartFactor = 0.2; }},
+    };
+    for (const Variant& variant : variants) {
+        SolverParameters parameters;
+        variant.apply(parameters);
+        std::mt19937 rng(99u);
+        SearchWork work;
+        for (int formula = 0; formula < 40; ++formula) {
+            const int32_t variables = 14 + formula % 5;
+            const int32_t clauses = static_cast<int32_t>(variables * (4.0 + 0.1 * (formula % 6)));
+            const Formula f = satTest::randomFormula(rng, variables, clauses);
+            SCOPED_TRACE(testing::Message() << variant.name << " formula " << formula);
+            checkFormula(f, variables, formula % 2, rng, parameters, &work);
+            if (HasFatalFailure()) return;
+        }
+        if (std::string(variant.name) == "frequent reduction") {
+            EXPECT_GT(work.reductions, 0u);
+            EXPECT_GT(work.compactions, 0u);
+        }
+        if (std::string(variant.name) == "chanseok") {
+            EXPECT_GT(work.reductions, 0u);
+        }
+    }
 }
