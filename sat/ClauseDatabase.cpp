@@ -64,9 +64,6 @@ void Solver::rebindInternalPointers() {
     longWatches.arena = &clauseArena;
     binaryWatches.arena = &clauseArena;
     decisionHeap.activity = &variableActivity;
-    // A copied vector has only the capacity of its size; assignments append
-    // to the trail without a capacity check.
-    assignmentTrail.reserve(numberOfVariables());
 }
 
 Variable Solver::createVariable(bool preferNegative, bool isDecision) {
