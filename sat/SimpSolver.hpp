@@ -77,8 +77,9 @@ public:
     // candidate again when it may still be eliminated.
     void updateEliminationCandidate(Variable v);
     // Removes literal l from clause c (self-subsuming resolution); false when
-    // this leaves a conflict at level 0.
-    bool shortenClause(ClauseRef c, Literal l);
+    // this leaves a conflict at level 0. A caller that is walking the
+    // occurrence list of var(l) removes c from it itself.
+    bool shortenClause(ClauseRef c, Literal l, bool removeFromOccurrenceList = true);
     // Queues every live clause containing a touched variable.
     void gatherTouchedClauses();
     // Backward subsumption and strengthening with every queued clause and

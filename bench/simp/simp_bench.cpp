@@ -1,6 +1,7 @@
 // simp_bench: the preprocessing solver against the plain solver.
 //
 //   simp_bench [-timeout=<seconds>] [-no-plain] [-freeze-soft] <file or directory>...
+//   simp_bench -scaling
 //
 // For every DIMACS CNF file and every WCNF file (its hard clauses only;
 // plain or gzip) it prints one line with the elimination time, the live
@@ -11,6 +12,10 @@
 // globalTimeLimit of each run, so elimination has a budget of a sixth of it.
 // With -freeze-soft the variables of a WCNF file's soft clauses are frozen,
 // as the MaxSAT solver's loader does; by default nothing is frozen.
+//
+// -scaling eliminates on random 3-CNF formulas (3 clauses per variable,
+// fixed seed) of doubling size and prints the time per clause, to show
+// that elimination stays near linear.
 
 #include "HardClauseReader.hpp"
 #include "pipeline/RunClock.hpp"
@@ -21,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +144,39 @@ void benchmarkFile(const std::string& path, int32_t timeLimit, bool runPlain, bo
     std::fflush(stdout);
 }
 
+void scalingRun() {
+    std::printf("%10s %10s %10s %10s %12s %14s\n", "vars", "clauses", "elimVars", "clsAft", "elim_s", "us_per_clause");
+    globalTimeLimit = 2147483647;
+    for (int n = 25000; n <= 1600000; n *= 2) {
+        HardClauseSet set;
+        set.variableCount = n;
+        std::mt19937_64 next(static_cast<uint64_t>(n));
+        for (int i = 0; i < 3 * n; ++i) {
+            std::vector<int> clause;
+            while (clause.size() < 3) {
+                const int v = static_cast<int>(next() % static_cast<uint64_t>(n)) + 1;
+                bool repeated = false;
+                for (int d : clause) repeated |= (d > 0 ? d : -d) == v;
+                if (!repeated) clause.push_back(next() % 2 == 0 ? v : -v);
+            }
+            set.clauses.push_back(clause);
+        }
+        restartClock();
+        SimpSolver simp;
+        simp.silentRun = true;
+        load(simp, set);
+        const int64_t start = realTimeNanoseconds();
+        simp.eliminateVariables(false);
+        const double seconds = secondsSince(start);
+        int eliminated = 0, varsAfter = 0, clausesAfter = 0;
+        for (Variable v = 0; v < simp.numberOfVariables(); ++v) eliminated += simp.isEliminated(v) ? 1 : 0;
+        countLive(simp, varsAfter, clausesAfter);
+        std::printf("%10d %10zu %10d %10d %12.3f %14.3f\n", n, set.clauses.size(), eliminated, clausesAfter, seconds,
+                    seconds * 1e6 / static_cast<double>(set.clauses.size()));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +185,10 @@ int main(int argc, char** argv) {
     bool freezeSoft = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-timeout=", 9) == 0) {
+        if (std::strcmp(argv[i], "-scaling") == 0) {
+            scalingRun();
+            return 0;
+        } else if (std::strncmp(argv[i], "-timeout=", 9) == 0) {
             timeLimit = std::atoi(argv[i] + 9);
         } else if (std::strcmp(argv[i], "-no-plain") == 0) {
             runPlain = false;

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A level-0 unit a, added after the clauses, removes the clauses
         // with a and drops ¬a from the others.
         SubsumeCase{"unitThroughHelper", {{0, 2, 4}, {1, 2, 6}, {4, 6}, {0}}, 4, {{2, 6}, {4, 6}}},
+        SubsumeCase{"unitShortensSeveral", {{1, 2, 4}, {1, 4, 6}, {1, 2, 6, 8}, {0}}, 5, {{2, 4}, {2, 6, 8}, {4, 6}}},
         // Strengthening down to a unit propagates: (a ∨ b), (a ∨ ¬b) give a,
         // which satisfies both and shortens (¬a ∨ c ∨ d).
         SubsumeCase{"strengthenedToUnit", {{0, 2}, {0, 3}, {1, 4, 6}}, 4, {{4, 6}}}),
