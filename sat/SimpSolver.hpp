@@ -15,7 +15,8 @@
 //   resolvent is longer than resolventLengthLimit (eliminate.cpp).
 // The clauses removed with an eliminated variable are kept in
 // eliminationRecord so that a model of the simplified clauses can be
-// extended to the eliminated variables (extend.cpp).
+// extended to the eliminated variables (extend.cpp). Compaction of the
+// arena relocates the preprocessing references too (SimpCompaction.cpp).
 //
 // Invariants while preprocessingActive is set:
 // - every live problem clause (clauseList) is in the occurrence list of each
