@@ -6,6 +6,7 @@
 #include "instance/CnfFiles.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
+#include "sat/SimpSolver.hpp"
 
 namespace {
 
@@ -37,7 +38,6 @@ std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bo
     auto solver = std::make_unique<Glucose::Solver>();
     loader.solver = solver.get();
     loader.freezeSoftVariables = false;
-    loader.frozenFlags = nullptr;
     prepareSolver(loader, incremental);
     return solver;
 }
@@ -52,10 +52,11 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
 }
 
 void loadHardClauses(SatInstanceLoader& loader) {
-    assert(!loader.freezeSoftVariables || loader.frozenFlags != nullptr);
     const MaxSatInstance& instance = loader.instance;
     Glucose::Solver& solver = *loader.solver;
-    const bool freeze = loader.freezeSoftVariables && loader.frozenFlags != nullptr;
+    Glucose::SimpSolver* const freezing =
+        loader.freezeSoftVariables ? dynamic_cast<Glucose::SimpSolver*>(loader.solver) : nullptr;
+    assert(!loader.freezeSoftVariables || freezing != nullptr);
 
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.
@@ -65,10 +66,10 @@ void loadHardClauses(SatInstanceLoader& loader) {
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);
-        } else if (freeze) {
+        } else if (freezing != nullptr) {
             // The flag itself tells whether the variable is marked already,
             // so each variable is marked once.
-            Glucose::SolverVector<uint8_t>& frozen = *loader.frozenFlags;
+            Glucose::SolverVector<uint8_t>& frozen = freezing->frozenFlags;
             for (const ModelLiteral literal : clause.literals) {
                 const auto v = static_cast<int32_t>(literalVariable(literal));
                 if (frozen[v] == 0) frozen[v] = 1;

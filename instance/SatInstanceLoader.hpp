@@ -29,10 +29,9 @@ struct SatInstanceLoader {
     Glucose::Solver* solver = nullptr;     // the target solver; not owned
     // Receives one assumption per value of the assignment file; may be null.
     Glucose::SolverVector<Glucose::Literal>* assumptions = nullptr;
-    // Mark the variables of soft clauses in `frozenFlags`, the frozen flags
-    // of the preprocessing solver (required when this is set).
+    // Mark the variables of soft clauses in the frozenFlags of the solver,
+    // which must then be a Glucose::SimpSolver.
     bool freezeSoftVariables = false;
-    Glucose::SolverVector<uint8_t>* frozenFlags = nullptr;
 };
 
 // A fresh plain Glucose::Solver, stored in the loader (freezing off) and
