@@ -15,15 +15,14 @@ bool BufferedGzipReader::open(const std::string& path) {
     line_ = 1;
     position_ = 0;
     filled_ = 0;
-    handle_ = gzopen(path.c_str(), "rb");
-    if (handle_ == nullptr) return false;
+    source_ = openDecompressingSource(path);
+    if (source_ == nullptr) return false;
     refill();
     return true;
 }
 
 void BufferedGzipReader::close() {
-    if (handle_ != nullptr) gzclose(handle_);
-    handle_ = nullptr;
+    source_.reset();
     position_ = 0;
     filled_ = 0;
 }
@@ -31,18 +30,12 @@ void BufferedGzipReader::close() {
 bool BufferedGzipReader::refill() {
     position_ = 0;
     filled_ = 0;
-    if (handle_ == nullptr) return false;
-    const int count = gzread(handle_, buffer_.get(), kBlockSize);
-    int errorCode = Z_OK;
-    const char* errorText = gzerror(handle_, &errorCode);
-    // A short or empty read with an error pending means damaged input
-    // (a read error, a corrupt or a truncated compressed stream). Reading
-    // it as the end of the file would silently lose clauses.
-    if (count < 0 || (errorCode != Z_OK && errorCode != Z_STREAM_END)) {
-        // zlib puts the path in front of its message; name it once.
-        std::string reason = errorText != nullptr && *errorText != '\0' ? errorText : "read error";
-        if (reason.rfind(path_ + ": ", 0) == 0) reason.erase(0, path_.size() + 2);
-        failInput(formatText("could not read file %s: %s", path_.c_str(), reason.c_str()));
+    if (source_ == nullptr) return false;
+    const int32_t count = source_->read(buffer_.get(), kBlockSize);
+    // Damaged input must not read as a shorter file: clauses would be lost.
+    if (count < 0) {
+        failInput(formatText("could not read file %s at line %lld: %s", path_.c_str(),
+                             static_cast<long long>(line_), source_->failure().c_str()));
     }
     filled_ = count;
     return filled_ > 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Buffered tokeniser over a (possibly compressed) input file.
 //
-// The file is read through zlib's gzip stream interface in blocks of
-// 1 MiB; zlib reads uncompressed files through the same calls. Tokens are
+// The file is decompressed in blocks of 1 MiB (DecompressingSource: plain,
+// gzip, xz or bzip2, recognised by its first bytes). Tokens are
 // taken in place from the block, without any allocation per token, so a
 // file is never held in memory as a whole. The reader counts line feeds as
 // it passes them (in whitespace and in skipped lines, the only places where
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include <zlib.h>
+#include "instance/DecompressingSource.hpp"
 
 class BufferedGzipReader {
 public:
@@ -124,7 +124,7 @@ private:
     [[noreturn]] void failUnexpectedByte(int byte);
     [[noreturn]] void failOverflow(const char* what, int bits);
 
-    gzFile handle_ = nullptr;
+    std::unique_ptr<DecompressingSource> source_;
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t position_ = 0;
     int32_t filled_ = 0;

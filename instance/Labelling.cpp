@@ -29,20 +29,19 @@ bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
 namespace {
 
 // Raw clause indices of the soft unit clauses that already act as labels.
-BitVector identifyLabelClauses(const MaxSatInstance& raw, const LabelCandidateCounts& counts,
+BitVector identifyLabelClauses(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
                                int32_t& identified) {
     BitVector labelClauses(raw.clauses.size());
     identified = 0;
     const size_t variables = static_cast<size_t>(raw.nVars);
-    assert(variables <= counts.size());
+    assert(variables <= bookkeeping.variables.size());
     for (size_t v = 0; v < variables; ++v) {
-        if (counts.positiveSoftUnits[v] == 1 && counts.positiveSoft[v] == 1 && counts.negativeSoft[v] == 0 &&
-            counts.positiveHard[v] == 0) {
-            labelClauses.set(static_cast<size_t>(counts.positiveSoftUnitClause[v]), true);
+        const VariableRecord& r = bookkeeping.variables[v];
+        if (r.positiveSoftUnits == 1 && r.positiveSoft == 1 && r.negativeSoft == 0 && r.positiveHard == 0) {
+            labelClauses.set(static_cast<size_t>(bookkeeping.positiveSoftUnitClause[v]), true);
             ++identified;
-        } else if (counts.negativeSoftUnits[v] == 1 && counts.negativeSoft[v] == 1 &&
-                   counts.positiveSoft[v] == 0 && counts.negativeHard[v] == 0) {
-            labelClauses.set(static_cast<size_t>(counts.negativeSoftUnitClause[v]), true);
+        } else if (r.negativeSoftUnits == 1 && r.negativeSoft == 1 && r.positiveSoft == 0 && r.negativeHard == 0) {
+            labelClauses.set(static_cast<size_t>(bookkeeping.negativeSoftUnitClause[v]), true);
             ++identified;
         }
     }
@@ -53,7 +52,7 @@ BitVector identifyLabelClauses(const MaxSatInstance& raw, const LabelCandidateCo
 
 void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping) {
     int32_t identified = 0;
-    const BitVector labelClauses = identifyLabelClauses(raw, bookkeeping.labelCandidates, identified);
+    const BitVector labelClauses = identifyLabelClauses(raw, bookkeeping, identified);
     logInfo(formatText("identified labels = %d", identified));
 
     const int32_t base = raw.nVars;

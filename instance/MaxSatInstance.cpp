@@ -63,3 +63,14 @@ void MaxSatInstance::initLiterals() {
         occurrences.reserve(static_cast<size_t>(nVars));
     }
 }
+
+void MaxSatInstance::rebuildOccurrences() {
+    std::vector<uint32_t> counts(static_cast<size_t>(numInternalVars), 0);
+    for (const WeightedClause& clause : clauses)
+        for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
+    occurrences.assign(static_cast<size_t>(numInternalVars), {});
+    for (size_t v = 0; v < occurrences.size(); ++v) occurrences[v].reserve(counts[v]);
+    for (size_t c = 0; c < clauses.size(); ++c)
+        for (const ModelLiteral literal : clauses[c].literals)
+            occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+}

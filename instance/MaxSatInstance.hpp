@@ -80,6 +80,10 @@ public:
     // indices (all covered by originalToInternal); the stored clause holds
     // internal indices. New variables get the next internal index.
     void addClause(const WeightedClause& clause);
+    // Recomputes every occurrence list from the clauses, each list sized
+    // exactly once (no regrowth while a large file is loaded). The result is
+    // the lists addClause would have built.
+    void rebuildOccurrences();
     void setNumVars(int32_t n) { nVars = n; }
     // Sizes originalToInternal to nVars (new entries -1) and reserves room
     // for nVars variables and nClauses clauses. Logs three lines under

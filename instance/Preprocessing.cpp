@@ -30,7 +30,7 @@ void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32
         elapsedMilliseconds() < static_cast<int64_t>(timeLimitSeconds) * 1000 / 3) {
         fixedValues.assign(static_cast<size_t>(raw.nVars), 0);
         const uint64_t pure =
-            propagatePureLiterals(raw, bookkeeping.polarityRecord, fixedValues, bookkeeping.literalCounters);
+            propagatePureLiterals(raw, bookkeeping, fixedValues, bookkeeping.literalCounters);
         logInfo(formatText("num_pure_propagations = %lu", static_cast<unsigned long>(pure)));
         const uint64_t units = propagateUnits(raw, fixedValues, bookkeeping.literalCounters);
         logInfo(formatText("num_unit_propagations = %lu", static_cast<unsigned long>(units)));

@@ -38,10 +38,10 @@ struct PropagationCounts {
     uint64_t unitClauses = 0;
 };
 
-// Fixes every pure variable (polarity record 1 or -1) and updates the
-// counters of the clauses it occurs in. `fixedValues` is indexed by raw
-// internal variable. Returns the number of variables fixed.
-uint64_t propagatePureLiterals(const MaxSatInstance& raw, const std::vector<int32_t>& polarityRecord,
+// Fixes every pure variable (polarity 1 or -1 in the bookkeeping) and
+// updates the counters of the clauses it occurs in. `fixedValues` is indexed
+// by raw internal variable. Returns the number of variables fixed.
+uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
                                std::vector<int32_t>& fixedValues, std::vector<int32_t>& literalCounters);
 
 // Unit propagation over the hard clauses whose counter is 1. Returns the

@@ -49,11 +49,11 @@ void applyFixedValue(const MaxSatInstance& raw, uint32_t variable, bool positive
 
 }  // namespace
 
-uint64_t propagatePureLiterals(const MaxSatInstance& raw, const std::vector<int32_t>& polarityRecord,
+uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
                                std::vector<int32_t>& fixedValues, std::vector<int32_t>& literalCounters) {
     uint64_t count = 0;
-    for (size_t original = 0; original < polarityRecord.size(); ++original) {
-        const int32_t polarity = polarityRecord[original];
+    for (size_t original = 0; original < static_cast<size_t>(bookkeeping.seenVariables); ++original) {
+        const int32_t polarity = bookkeeping.variables[original].polarity;
         if (polarity != kPolarityPositive && polarity != kPolarityNegative) continue;
         const int32_t internal = raw.originalToInternal[original];
         if (internal < 0) continue;  // only in weight-0 lines, never added

@@ -1,10 +1,13 @@
 #pragma once
 // What the WCNF reader records while reading, for the preprocessing that
-// follows it (labelling and propagation). Everything is indexed by the
-// original 0-based variable index v = |literal| - 1, except the per-clause
-// literal counters. The per-variable counts are sized from the declared
-// variable count, so preprocessing can find label candidates without a
-// second pass over the file.
+// follows it (labelling and propagation), indexed by the original 0-based
+// variable index v = |literal| - 1, plus one literal counter per clause.
+//
+// Everything that every literal updates lives in one 32-byte record per
+// variable, so reading a literal touches one cache line of bookkeeping
+// (separate vectors per count cost one cache miss each on large files).
+// The records are sized from the declared variable count; label candidates
+// are found from them without a second pass over the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,40 +21,40 @@ enum PolarityState : int32_t {
     kPolarityUnseen = 2,
 };
 
-// Occurrence counts that decide which soft unit clauses already behave like
-// label clauses. "Hard" and "soft" refer to the clause line the literal is in.
-struct LabelCandidateCounts {
-    std::vector<uint32_t> positiveHard;
-    std::vector<uint32_t> negativeHard;
-    std::vector<uint32_t> positiveSoft;
-    std::vector<uint32_t> negativeSoft;
-    std::vector<uint32_t> positiveSoftUnits;  // soft unit clauses (v) added
-    std::vector<uint32_t> negativeSoftUnits;  // soft unit clauses (-v) added
-    std::vector<int32_t> positiveSoftUnitClause;  // raw clause index of the last (v)
-    std::vector<int32_t> negativeSoftUnitClause;  // raw clause index of the last (-v)
-
-    void resize(size_t variables) {
-        positiveHard.resize(variables, 0);
-        negativeHard.resize(variables, 0);
-        positiveSoft.resize(variables, 0);
-        negativeSoft.resize(variables, 0);
-        positiveSoftUnits.resize(variables, 0);
-        negativeSoftUnits.resize(variables, 0);
-        positiveSoftUnitClause.resize(variables, 0);
-        negativeSoftUnitClause.resize(variables, 0);
-    }
-    size_t size() const { return positiveHard.size(); }
+struct VariableRecord {
+    // Internal index in the raw instance, -1 before the first clause with
+    // it is added; mirrors the raw instance's originalToInternal.
+    int32_t internal = -1;
+    int32_t polarity = kPolarityUnseen;
+    // Literals of the variable in hard / soft clause lines, by sign.
+    uint32_t positiveHard = 0;
+    uint32_t negativeHard = 0;
+    uint32_t positiveSoft = 0;
+    uint32_t negativeSoft = 0;
+    // Soft unit clauses (v) and (-v) added to the raw instance.
+    uint32_t positiveSoftUnits = 0;
+    uint32_t negativeSoftUnits = 0;
 };
+static_assert(sizeof(VariableRecord) == 32, "one record per half cache line");
 
 struct ReadBookkeeping {
-    // Per original variable, a PolarityState; as long as the highest variable
-    // used in any clause line.
-    std::vector<int32_t> polarityRecord;
-    LabelCandidateCounts labelCandidates;
+    std::vector<VariableRecord> variables;
+    // The polarity record covers variables 0 .. seenVariables - 1: the
+    // highest variable number used in any clause line.
+    int32_t seenVariables = 0;
+    // Raw clause index of the last soft unit clause (v) / (-v).
+    std::vector<int32_t> positiveSoftUnitClause;
+    std::vector<int32_t> negativeSoftUnitClause;
     // Per clause added to the raw instance: its literal count when added.
     // Propagation counts it down (-1 once the clause is satisfied).
     std::vector<int32_t> literalCounters;
     // Fixed values used when no propagation runs: all free, one per original
     // variable (label variables included).
     std::vector<int32_t> initialFixedValues;
+
+    void resizeVariables(size_t count) {
+        variables.resize(count);
+        positiveSoftUnitClause.resize(count, 0);
+        negativeSoftUnitClause.resize(count, 0);
+    }
 };

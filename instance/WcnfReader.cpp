@@ -1,10 +1,27 @@
 // Reading loop of the WCNF reader.
 //
-// A line is a comment ('c'), the problem line "p wcnf VARS CLAUSES TOP", or
-// a clause line "WEIGHT LIT ... 0" (a clause may span lines: its 0 ends it,
-// not the line feed). A clause is hard when its weight equals TOP. The
-// bookkeeping vectors are sized from the problem line, which is why a
-// clause line must follow it and may only name declared variables.
+// The format is recognised from the first line that is not a comment ('c'):
+//
+//   "p wcnf VARS CLAUSES TOP"  clause lines "WEIGHT LIT ... 0"; a clause is
+//                              hard when its weight equals TOP;
+//   "p wcnf VARS CLAUSES"      the same lines, every clause soft;
+//   "p cnf VARS CLAUSES"       clause lines "LIT ... 0", every clause soft
+//                              with weight 1;
+//   "h LIT ... 0" or "WEIGHT LIT ... 0" without any p line: the current
+//                              format, 'h' marking a hard clause.
+//
+// A clause may span lines: its 0 ends it, not the line feed. In the formats
+// with a p line the bookkeeping is sized from the declared counts, so a
+// literal may only name a declared variable; without a p line it grows with
+// the highest variable seen.
+//
+// Where the file gives no hard weight, it is 1 + the sum of the soft
+// weights, known only at the end. Until then hard clauses carry a pending
+// weight that no soft clause can have (the soft sum is kept below 2^64 - 1),
+// so every rule that tells hard from soft by weight == topWeight works
+// unchanged while reading; at the end the pending weight is replaced by the
+// real one. The result is the instance the same clauses give in the first
+// format with TOP = 1 + the sum of the soft weights.
 //
 // The run's time limit is watched while reading: once a second is all that
 // is left, clauses are no longer built and the rest of the file is only
@@ -25,6 +42,18 @@
 
 namespace {
 
+enum class WcnfFormat {
+    Unknown,     // no line but comments so far
+    Weighted,    // "p wcnf VARS CLAUSES TOP"
+    AllSoft,     // "p wcnf VARS CLAUSES"
+    Unweighted,  // "p cnf VARS CLAUSES"
+    HardMarked,  // no p line; 'h' marks hard clauses
+};
+
+// Hard weight while the real one is not known yet. No soft weight equals it:
+// the sum of the soft weights is kept at most 2^64 - 2.
+constexpr uint64_t kPendingTopWeight = UINT64_MAX;
+
 class WcnfReader {
 public:
     WcnfReader(MaxSatInstance& working, int32_t timeLimitSeconds)
@@ -35,28 +64,38 @@ public:
 private:
     void checkTime();
     void readProblemLine();
+    void startHardMarkedFormat();
     void readClauseLine();
-    void recordLiteral(int32_t literal, bool hard);
+    uint64_t readClauseWeight(bool& hard);
+    void recordLiteral(int32_t literal, bool hard, bool added);
+    void growVariables(int64_t count);
+    void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
+
+    bool topWeightPending() const { return format_ == WcnfFormat::AllSoft || format_ == WcnfFormat::Unweighted ||
+                                           format_ == WcnfFormat::HardMarked; }
 
     MaxSatInstance& working_;
     const int32_t timeLimitSeconds_;
     BufferedGzipReader input_;
     MaxSatInstance raw_;
     ReadBookkeeping book_;
-    WeightedClause clause_;  // reused for every clause line
+    WeightedClause clause_;  // reused for every clause line, internal literals
+    int32_t lastVariable_ = 0;  // original index of the last literal recorded
 
+    WcnfFormat format_ = WcnfFormat::Unknown;
     int64_t lapStart_ = 0;
     int32_t clausesAdded_ = 0;
     bool softWeightsDiffer_ = false;
     bool haveFirstSoftWeight_ = false;
     uint64_t firstSoftWeight_ = 0;
     bool timedOut_ = false;
-    bool seenProblemLine_ = false;
     bool seenClauseLine_ = false;
-    int32_t declaredVars_ = 0;
+    int32_t declaredVars_ = 0;  // without a p line: the variables covered so far
     int32_t declaredClauses_ = 0;
+    uint64_t softWeightSum_ = 0;  // formats whose hard weight is computed
+    uint64_t hardLines_ = 0;
 };
 
 void WcnfReader::fail(const std::string& problem) const {
@@ -70,31 +109,41 @@ void WcnfReader::checkTime() {
     // declared counts.
     timedOut_ = true;
     working_.nClauses = declaredClauses_;
-    working_.nVars = declaredVars_;
+    working_.nVars = format_ == WcnfFormat::HardMarked ? 0 : declaredVars_;
     working_.initLiterals();
 }
 
 void WcnfReader::readProblemLine() {
-    static constexpr char kProblemText[] = "p wcnf";
-    for (const char* expected = kProblemText; *expected != '\0'; ++expected) {
-        if (input_.peek() != *expected) failInput("wrong p line");
+    // A problem line after clause lines would resize the bookkeeping below
+    // what is already recorded (and cannot start a format any more).
+    if (seenClauseLine_) fail("the p line follows clause lines");
+    input_.advance();  // 'p'
+    const int blank = input_.peek();
+    input_.advance();
+    const int kind = input_.peek();
+    const char* const rest = kind == 'c' ? "cnf" : "wcnf";
+    for (const char* expected = rest; *expected != '\0'; ++expected) {
+        if (blank != ' ' || input_.peek() != *expected) failInput("wrong p line");
         input_.advance();
     }
-    // A second problem line after clause lines would resize the bookkeeping
-    // below clauses already recorded.
-    if (seenClauseLine_) fail("the p line follows clause lines");
     declaredVars_ = input_.readSigned32("variable count");
     declaredClauses_ = input_.readSigned32("clause count");
-    const uint64_t topWeight = input_.readUnsigned64("top weight");
+    uint64_t topWeight = kPendingTopWeight;
+    if (kind == 'c') {
+        format_ = WcnfFormat::Unweighted;
+    } else if (const int next = input_.skipBlanksInLine(); next == '\n' || next == -1) {
+        format_ = WcnfFormat::AllSoft;
+    } else {
+        format_ = WcnfFormat::Weighted;
+        topWeight = input_.readUnsigned64("top weight");
+    }
     if (declaredVars_ < 0) fail(formatText("negative variable count %d in the p line", declaredVars_));
     if (declaredClauses_ < 0) fail(formatText("negative clause count %d in the p line", declaredClauses_));
-    seenProblemLine_ = true;
 
     const auto variables = static_cast<size_t>(declaredVars_);
-    book_.polarityRecord.reserve(variables);
     book_.initialFixedValues.assign(variables, 0);
     book_.literalCounters.reserve(static_cast<size_t>(declaredClauses_));
-    book_.labelCandidates.resize(variables);
+    book_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
@@ -102,35 +151,82 @@ void WcnfReader::readProblemLine() {
     raw_.initLiterals();
 }
 
-void WcnfReader::recordLiteral(int32_t literal, bool hard) {
-    const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
-    if (magnitude > declaredVars_) {
-        fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
-    }
-    const auto v = static_cast<size_t>(magnitude - 1);
+void WcnfReader::startHardMarkedFormat() {
+    format_ = WcnfFormat::HardMarked;
+    raw_.topWeight = kPendingTopWeight;
+    working_.topWeight = kPendingTopWeight;
+}
+
+// Grows the per-variable containers to `count` variables (no p line).
+void WcnfReader::growVariables(int64_t count) {
+    const auto variables = static_cast<size_t>(count);
+    book_.resizeVariables(variables);
+    raw_.originalToInternal.resize(variables, -1);
+    declaredVars_ = static_cast<int32_t>(count);
+}
+
+// Records one literal of a clause line in the bookkeeping and appends it,
+// renumbered, to the clause under construction. Variables get their
+// internal index here, in order of first occurrence in an added clause,
+// exactly as MaxSatInstance::addClause would hand them out.
+void WcnfReader::recordLiteral(int32_t literal, bool hard, bool added) {
+    // The caller has checked 1 <= |literal| <= declaredVars_.
+    const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
-    std::vector<int32_t>& polarity = book_.polarityRecord;
-    if (v >= polarity.size()) polarity.resize(v + 1, kPolarityUnseen);
-    int32_t& state = polarity[v];
+    if (v >= book_.seenVariables) book_.seenVariables = v + 1;
+    VariableRecord& record = book_.variables[static_cast<size_t>(v)];
     if (positive) {
-        if (state == kPolarityUnseen) state = kPolarityPositive;
-        else if (state == kPolarityNegative) state = kPolarityBoth;
+        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityPositive;
+        else if (record.polarity == kPolarityNegative) record.polarity = kPolarityBoth;
+        ++(hard ? record.positiveHard : record.positiveSoft);
     } else {
-        if (state == kPolarityUnseen) state = kPolarityNegative;
-        else if (state == kPolarityPositive) state = kPolarityBoth;
+        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityNegative;
+        else if (record.polarity == kPolarityPositive) record.polarity = kPolarityBoth;
+        ++(hard ? record.negativeHard : record.negativeSoft);
     }
-    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(v), positive));
-    LabelCandidateCounts& counts = book_.labelCandidates;
-    if (hard) ++(positive ? counts.positiveHard : counts.negativeHard)[v];
-    else ++(positive ? counts.positiveSoft : counts.negativeSoft)[v];
+    if (!added) return;
+    if (record.internal < 0) {
+        record.internal = raw_.numInternalVars++;
+        raw_.originalToInternal[static_cast<size_t>(v)] = record.internal;
+        raw_.internalToOriginal.push_back(v);
+    }
+    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(record.internal), positive));
+    lastVariable_ = v;
+}
+
+// The weight at the start of a clause line, and whether the clause is hard.
+uint64_t WcnfReader::readClauseWeight(bool& hard) {
+    uint64_t weight;
+    if (input_.current() == 'h') {
+        if (format_ != WcnfFormat::HardMarked) fail("hard clause line ('h') in a file with a p line");
+        input_.advance();
+        hard = true;
+        ++hardLines_;
+        return kPendingTopWeight;
+    }
+    weight = format_ == WcnfFormat::Unweighted ? 1 : input_.readUnsigned64("weight");
+    hard = weight == raw_.topWeight;
+    if (topWeightPending()) {
+        // 1 + the soft sum must fit, and stay above every soft weight.
+        if (weight > kPendingTopWeight - 1 - softWeightSum_)
+            fail("the soft weights sum to more than 18446744073709551614, so no hard weight fits in 64 bits");
+        softWeightSum_ += weight;
+        assert(!hard);
+    }
+    return weight;
 }
 
 void WcnfReader::readClauseLine() {
-    if (!seenProblemLine_) fail("clause line before the p line");
+    if (format_ == WcnfFormat::Unknown) {
+        const int first = input_.current();
+        if (first != 'h' && (first < '0' || first > '9'))
+            fail("unrecognised format: expected a p line, an 'h' line or a clause line starting with its weight");
+        startHardMarkedFormat();
+    }
     seenClauseLine_ = true;
-    const uint64_t weight = input_.readUnsigned64("weight");
-    raw_.totalWeight += weight;
-    const bool hard = weight == raw_.topWeight;
+    bool hard = false;
+    const uint64_t weight = readClauseWeight(hard);
+    if (!hard || !topWeightPending()) raw_.totalWeight += weight;
     if (!softWeightsDiffer_ && !hard) {
         if (!haveFirstSoftWeight_) {
             haveFirstSoftWeight_ = true;
@@ -145,31 +241,54 @@ void WcnfReader::readClauseLine() {
         return;
     }
 
+    // A weight-0 clause costs nothing either way: it is not added, but its
+    // literals are still recorded (so they still spoil purity).
+    const bool added = weight != 0;
     clause_.literals.clear();
     clause_.weight = weight;
-    for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal"))
-        recordLiteral(literal, hard);
+    for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal")) {
+        if (literal > declaredVars_ || literal < -declaredVars_) {
+            const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
+            if (format_ != WcnfFormat::HardMarked)
+                fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
+            growVariables(magnitude);
+        }
+        recordLiteral(literal, hard, added);
+    }
+    if (!added) return;
 
-    // A weight-0 clause costs nothing either way: it is not added, but its
-    // literals stay counted above (so they still spoil purity).
-    if (weight == 0) return;
     if (clause_.literals.size() == 1 && !hard) {
-        const ModelLiteral only = clause_.literals[0];
-        const uint32_t v = literalVariable(only);
-        LabelCandidateCounts& counts = book_.labelCandidates;
-        if (literalIsPositive(only)) {
-            ++counts.positiveSoftUnits[v];
-            counts.positiveSoftUnitClause[v] = clausesAdded_;
+        const auto v = static_cast<size_t>(lastVariable_);
+        if (literalIsPositive(clause_.literals[0])) {
+            ++book_.variables[v].positiveSoftUnits;
+            book_.positiveSoftUnitClause[v] = clausesAdded_;
         } else {
-            ++counts.negativeSoftUnits[v];
-            counts.negativeSoftUnitClause[v] = clausesAdded_;
+            ++book_.variables[v].negativeSoftUnits;
+            book_.negativeSoftUnitClause[v] = clausesAdded_;
         }
     }
     if (hard) ++raw_.numHardClauses;
     else ++raw_.numSoftClauses;
     book_.literalCounters.push_back(static_cast<int32_t>(clause_.literals.size()));
-    raw_.addClause(clause_);
+    // The literals are renumbered already; occurrence lists are built in
+    // one go after reading (MaxSatInstance::rebuildOccurrences). A soft
+    // clause gets room for the label literal that labelling may add.
+    WeightedClause& stored = raw_.clauses.emplace_back();
+    stored.weight = weight;
+    stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
+    stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
     ++clausesAdded_;
+}
+
+// The hard weight of a format that does not state it: 1 + the soft sum.
+// Every hard clause and the total weight take it over.
+void WcnfReader::fixPendingTopWeight() {
+    const uint64_t topWeight = softWeightSum_ + 1;
+    raw_.topWeight = topWeight;
+    working_.topWeight = topWeight;
+    raw_.totalWeight += hardLines_ * topWeight;  // wraps like the sum of any weights
+    for (WeightedClause& clause : raw_.clauses)
+        if (clause.weight == kPendingTopWeight) clause.weight = topWeight;
 }
 
 bool WcnfReader::read(const std::string& fileName) {
@@ -185,12 +304,14 @@ bool WcnfReader::read(const std::string& fileName) {
         }
     }
     input_.close();
+    if (topWeightPending()) fixPendingTopWeight();
 
     if (timedOut_) {
         logInfo("skipped");
         working_.totalWeight = raw_.totalWeight;
         return false;
     }
+    if (format_ == WcnfFormat::HardMarked) book_.initialFixedValues.assign(raw_.originalToInternal.size(), 0);
     raw_.isWeighted = softWeightsDiffer_;
     raw_.avgSoftWeight =
         raw_.numSoftClauses == 0
@@ -198,7 +319,8 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
-    raw_.setNumVars(static_cast<int32_t>(book_.polarityRecord.size()));
+    raw_.rebuildOccurrences();
+    raw_.setNumVars(book_.seenVariables);
 
     const int64_t now = realTimeNanoseconds();
     const double lapSeconds = static_cast<double>((now - lapStart_) / 1000000) / 1000.0;

@@ -134,6 +134,19 @@ void SrSolver::finishSearch() {
     markBest();
 }
 
+namespace {
+
+// The average soft weight as a signed 32-bit integer, truncated toward zero.
+// Weights beyond 2^31 make the average too large for the type; it saturates
+// instead of overflowing.
+int32_t truncatedToInt32(double value) {
+    if (!(value > -2147483648.0)) return value != value ? 0 : -2147483647 - 1;
+    if (value >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
 void SrSolver::printStatistics() const {
     logInfo(formatText("Improvements nextharm only improve: %d", onlyImproveFlips));
     logInfo(formatText("Improvements nextharm also without improve: %d", alsoWorseFlips));
@@ -144,7 +157,7 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("final objective value: %" PRIu64, bestObjective));
     std::string features = "further_features =";
     for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
-    features += formatText(" %d", static_cast<int32_t>(instance.avgSoftWeight));
+    features += formatText(" %d", truncatedToInt32(instance.avgSoftWeight));
     logInfo(features);
     logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
     uint64_t unsatisfiedHard = 0;

@@ -133,5 +133,5 @@ TEST(BufferedGzipReader, TruncatedGzipStreamIsAnError) {
     });
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.out.find("c ERROR "), std::string::npos);
-    EXPECT_NE(outcome.out.find("could not read file " + cut), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("could not read file " + cut + " at line 1: gzip data: unexpected end of file"), std::string::npos) << outcome.out;
 }

@@ -77,7 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 3: literal 3 exceeds the declared variable count 2"},
         MalformedFile{"negative-literal-beyond-declared-variables.wcnf", 1,
                       "line 3: literal -3 exceeds the declared variable count 2"},
-        MalformedFile{"clause-line-before-p-line.wcnf", 1, "line 2: clause line before the p line"},
+        MalformedFile{"p-line-after-hard-marked-clauses.wcnf", 1, "line 3: the p line follows clause lines"},
+        MalformedFile{"h-line-in-file-with-p-line.wcnf", 1, "line 3: hard clause line ('h') in a file with a p line"},
+        MalformedFile{"h-line-in-cnf-file.cnf", 1, "line 3: hard clause line ('h') in a file with a p line"},
+        MalformedFile{"unrecognised-format.wcnf", 1,
+                      "line 2: unrecognised format: expected a p line, an 'h' line or a clause line starting "
+                      "with its weight"},
+        MalformedFile{"soft-weight-sum-beyond-64-bits.wcnf", 1,
+                      "line 4: the soft weights sum to more than 18446744073709551614, so no hard weight fits in "
+                      "64 bits"},
+        MalformedFile{"legacy-soft-weight-sum-beyond-64-bits.wcnf", 1,
+                      "line 2: the soft weights sum to more than 18446744073709551614, so no hard weight fits in "
+                      "64 bits"},
+        MalformedFile{"letter-instead-of-weight.wcnf", 3, "PARSE ERROR! Unexpected char: x\n"},
+        MalformedFile{"truncated-xz-stream.wcnf.xz", 1, "could not read file %s at line 1: xz data: unexpected end of file"},
+        MalformedFile{"corrupt-xz-stream.wcnf.xz", 1, "could not read file %s at line 1: xz data: corrupt data"},
+        MalformedFile{"truncated-bzip2-stream.wcnf.bz2", 1,
+                      "could not read file %s at line 1: bzip2 data: unexpected end of file"},
+        MalformedFile{"corrupt-bzip2-stream.wcnf.bz2", 1, "could not read file %s at line 1: bzip2 data: corrupt data"},
         MalformedFile{"negative-variable-count.wcnf", 1, "line 1: negative variable count -1 in the p line"},
         MalformedFile{"negative-clause-count.wcnf", 1, "line 1: negative clause count -1 in the p line"},
         MalformedFile{"weight-beyond-64-bits.wcnf", 1, "line 2: weight does not fit in an unsigned 64-bit integer"},
@@ -87,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"variable-count-beyond-32-bits.wcnf", 1,
                       "line 1: variable count does not fit in a signed 32-bit integer"},
         MalformedFile{"p-line-after-clause-lines.wcnf", 1, "line 3: the p line follows clause lines"},
-        MalformedFile{"truncated-gzip-stream.wcnf.gz", 1, "could not read file %s: unexpected end of file"},
-        MalformedFile{"corrupt-gzip-stream.wcnf.gz", 1, "could not read file %s: *"},
+        MalformedFile{"truncated-gzip-stream.wcnf.gz", 1, "could not read file %s at line 1: gzip data: unexpected end of file"},
+        MalformedFile{"corrupt-gzip-stream.wcnf.gz", 1, "could not read file %s at line 1: gzip data: *"},
         MalformedFile{"missing-file.wcnf", 1, "could not open file %s"}),
     caseName);
 

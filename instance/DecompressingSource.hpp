@@ -1,0 +1,28 @@
+#pragma once
+// The bytes of an input file, decompressed, in blocks.
+//
+// The compression is recognised from the first bytes of the file, never
+// from its name: xz (FD '7' 'z' 'X' 'Z' 00) is decoded with liblzma, bzip2
+// ("BZh") with libbz2, and everything else goes through zlib's gzip stream
+// interface, which reads gzip and uncompressed files alike. Concatenated
+// streams are read as one, as the command-line decompressors do.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class DecompressingSource {
+public:
+    virtual ~DecompressingSource() = default;
+    // Fills up to `capacity` bytes of `buffer`; returns the number filled,
+    // 0 at the end of the data, -1 when the file is damaged or cannot be
+    // read (then `failure` says why).
+    virtual int32_t read(uint8_t* buffer, int32_t capacity) = 0;
+    const std::string& failure() const { return failure_; }
+
+protected:
+    std::string failure_;
+};
+
+// Null when the file cannot be opened.
+std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& path);
