@@ -14,13 +14,16 @@ namespace {
 
 // Adds source clause `clause` with counter `counter` to the target: a
 // satisfied clause (counter -1) is dropped; any other counts in the total
-// weight; a clause with every literal false (counter 0) is dropped too; the
-// rest loses its fixed literals and is added.
+// weight; a clause with every literal false (counter 0) is dropped too, and
+// counted when it is hard; the rest loses its fixed literals and is added.
 void takeClause(const WeightedClause& clause, int32_t counter, const std::vector<int32_t>& fixedValues,
                 MaxSatInstance& target, WeightedClause& scratch) {
     if (counter < 0) return;
     target.totalWeight += clause.weight;
-    if (counter == 0) return;
+    if (counter == 0) {
+        if (clause.weight == target.topWeight) ++target.falsifiedHardClauses;
+        return;
+    }
     if (static_cast<size_t>(counter) < clause.literals.size()) {
         scratch.weight = clause.weight;
         scratch.literals.clear();
@@ -132,6 +135,7 @@ void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance& sour
     // Every value fixed so far, by input variable: the source's record plus
     // the values fixed now.
     target.originalFixedValues = source.originalFixedValues;
+    target.falsifiedHardClauses += source.falsifiedHardClauses;
     coverOriginalVariables(target);
     const int32_t fixedInternals = std::min(source.numInternalVars, static_cast<int32_t>(fixedValues.size()));
     for (int32_t s = 0; s < fixedInternals; ++s)

@@ -39,6 +39,9 @@ void mapResultToOriginal(const MaxSatInstance& workingInstance, const BitVector&
 ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
                           const BitVector& originalAssignment) {
     ResultVerdict verdict;
+    // Hard clauses that preprocessing found falsified are no longer held,
+    // but they still break the verdict.
+    verdict.hardSatisfied = checkInstance.falsifiedHardClauses == 0;
     uint64_t satisfied = 0;
     const size_t clauseCount =
         std::min(checkInstance.clauses.size(),

@@ -28,7 +28,8 @@ void mapResultToOriginal(const MaxSatInstance& workingInstance, const BitVector&
 
 struct ResultVerdict {
     uint64_t cost = 0;          // totalWeight minus the satisfied weight
-    bool hardSatisfied = true;  // every clause of weight exactly topWeight satisfied
+    bool hardSatisfied = true;  // every clause of weight exactly topWeight satisfied, none
+                                // left out by preprocessing as falsified
 };
 
 // Costs `originalAssignment` on the first nClauses clauses of

@@ -85,6 +85,17 @@ class FixedValueTest(unittest.TestCase):
                 e2e.check_result(self, instance, run.stdout, expect_cost=0)
 
 
+class UnsatisfiableHardClausesTest(unittest.TestCase):
+    def test_contradicting_hard_units_give_no_result_with_or_without_propagation(self):
+        instance = e2e.fixture("unsatisfiable_hard.wcnf")
+        for preproc in ["-preproc", "-nopreproc"]:
+            with self.subTest(preproc):
+                run = e2e.run(["-calcinitsol", "2", "-maxit", "100", preproc, instance])
+                self.assertEqual(run.status, 0, run)
+                self.assertEqual(run.lines[-1], "c HH:MM:SS finished solver, Model is UNSAT")
+                self.assertEqual(run.o_lines() + run.v_lines(), [])
+
+
 class InputTest(e2e.TempDirTest):
     def test_gzip_input_reads_like_the_plain_file(self):
         packed = self.path("greedy.wcnf.gz")

@@ -97,4 +97,11 @@ TEST(ResultOutput, AnEmptyHardClauseFailsTheVerdict) {
     EXPECT_EQ(verdict.cost, 10u);
 }
 
+TEST(ResultOutput, HardClausesThatPreprocessingFoundFalsifiedFailTheVerdict) {
+    MaxSatInstance instance = buildInstance(1, 10, {{1, {1}}});
+    EXPECT_TRUE(judgeResult(instance, bits({true})).hardSatisfied);
+    instance.falsifiedHardClauses = 1;
+    EXPECT_FALSE(judgeResult(instance, bits({true})).hardSatisfied);
+}
+
 }  // namespace
