@@ -8,7 +8,8 @@
 # apt-get when it is missing), seeds a corpus in build-fuzz/corpus from the
 # saved inputs in tests/harness/fuzz/corpus, the regression fixtures and
 # freshly generated instances, and fuzzes for MINUTES minutes with JOBS
-# parallel workers (default 1). Crashing inputs land in build-fuzz/findings/
+# parallel workers (default 1; their logs are build-fuzz/fuzz-N.log).
+# Crashing inputs land in build-fuzz/findings/
 # as crash-* files; copy each one, after fixing the fault, into
 # tests/harness/fuzz/corpus/ under a name that says what it exercises, so that
 # the replay test keeps running it.
@@ -47,8 +48,10 @@ done
 # 1 GiB fail (the child reports them as status 4) instead of eating memory.
 export ASAN_OPTIONS="exitcode=86:detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1024"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=87:print_stacktrace=1"
+# Parallel workers write their logs fuzz-N.log into the current directory.
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-build-fuzz/tests/harness/reader_fuzzer "$corpus" \
+cd build-fuzz
+tests/harness/reader_fuzzer corpus \
   -max_total_time=$((minutes * 60)) -max_len=4096 -close_fd_mask=3 -rss_limit_mb=4096 \
-  -timeout=20 -artifact_prefix=build-fuzz/findings/ "${parallel[@]}"
+  -timeout=20 -artifact_prefix=findings/ "${parallel[@]}"

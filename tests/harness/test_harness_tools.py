@@ -227,6 +227,7 @@ class Drivers(unittest.TestCase):
                 self.assertEqual(out.strip().splitlines()[-1], expected)
                 if mode == "patient":
                     self.assertIn("4 of 4 passing runs printed a result", out)
+                    self.assertIn("4 runs stopped in the local search", out)
 
     def test_quality_table_uses_old_copies_and_scores(self):
         with tempfile.TemporaryDirectory() as d:
