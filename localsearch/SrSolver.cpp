@@ -3,6 +3,7 @@
 
 #include "localsearch/SrSolver.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "localsearch/Random.hpp"
@@ -43,7 +44,17 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     unsatCandidates.resetUniverse(nClauses);
 
     clauseWeights.resize(nClauses);
-    for (uint32_t k = 0; k < nClauses; ++k) clauseWeights[k] = instance.clauses[k].weight;
+    clauseLiteralStart.resize(static_cast<size_t>(nClauses) + 1);
+    uint64_t literalTotal = 0;
+    for (uint32_t k = 0; k < nClauses; ++k) {
+        clauseWeights[k] = instance.clauses[k].weight;
+        clauseLiteralStart[k] = literalTotal;
+        literalTotal += instance.clauses[k].literals.size();
+    }
+    clauseLiteralStart[nClauses] = literalTotal;
+    clauseLiterals.reserve(literalTotal);
+    for (const WeightedClause& clause : instance.clauses)
+        clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());
 
     // Variables without occurrence list (declared but never used) get an
     // empty range.
@@ -57,6 +68,11 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     occurrenceEntries.reserve(total);
     for (const std::vector<OccurrenceEntry>& list : instance.occurrences)
         occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
+}
+
+void SrSolver::storeLiteralOrder() {
+    for (uint32_t k = 0; k < numClauses(); ++k)
+        std::copy(literalsBegin(k), literalsEnd(k), instance.clauses[k].literals.begin());
 }
 
 // The work-based clock: approxTimeFactor * 10000 clause visits count as one

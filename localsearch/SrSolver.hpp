@@ -73,6 +73,8 @@ public:
     // Back to the best assignment, free flips of the label variables, mark.
     void finishSearch();
     void printStatistics() const;
+    // Copies the search's literal order back into instance.clauses.
+    void storeLiteralOrder();
 
     // --- Flips (flip.cpp) -------------------------------------------------
     // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
@@ -201,14 +203,29 @@ public:
     // occurrenceStart[v + 1]), in the same order.
     std::vector<uint64_t> occurrenceStart;
     std::vector<OccurrenceEntry> occurrenceEntries;
+    // The clause literal lists flattened the same way: clause k holds
+    // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
+    // The search reads and permutes this copy (the scans of doubly satisfied
+    // clauses shuffle it in place); storeLiteralOrder writes the order back
+    // into instance.clauses when the search ends.
+    std::vector<uint64_t> clauseLiteralStart;
+    std::vector<ModelLiteral> clauseLiterals;
     // Reused buffers for the temporary copies that shuffled scans permute.
     std::vector<uint32_t> literalBuffer;
     std::vector<uint32_t> occurrenceBuffer;
+    std::vector<uint64_t> unsatSampleWeights;  // weights of unsatSample, position by position
+    std::vector<uint32_t> plateauVariables;  // the drawn variables of one round of plateau moves
 
     static_assert(std::atomic<bool>::is_always_lock_free, "the termination handler needs a lock-free flag");
 
     uint32_t numVars() const { return static_cast<uint32_t>(instance.nVars); }
     uint32_t numClauses() const { return static_cast<uint32_t>(instance.nClauses); }
+    ModelLiteral* mutableLiterals(uint32_t k) { return clauseLiterals.data() + clauseLiteralStart[k]; }
+    const ModelLiteral* literalsBegin(uint32_t k) const { return clauseLiterals.data() + clauseLiteralStart[k]; }
+    const ModelLiteral* literalsEnd(uint32_t k) const { return clauseLiterals.data() + clauseLiteralStart[k + 1]; }
+    uint32_t literalCount(uint32_t k) const {
+        return static_cast<uint32_t>(clauseLiteralStart[k + 1] - clauseLiteralStart[k]);
+    }
     const OccurrenceEntry* occurrencesBegin(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v]; }
     const OccurrenceEntry* occurrencesEnd(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v + 1]; }
     bool literalIsTrue(ModelLiteral literal) const {
@@ -222,7 +239,7 @@ public:
         }
         unsatCandidates.insert(clause);
     }
-    // Sets both bits vectors of a tracking pair back to false and empties its
+    // Sets the bit vector of a tracking pair back to all false and empties its
     // set. Only members of the set can have a set bit, so clearing their bits
     // clears the whole vector.
     static void clearTracking(BitVector& parity, IndexSet& touched) {

@@ -28,6 +28,7 @@ void SrSolver::solve(BitVector startAssignment) {
         if (!stopRequested.load()) runIterations();
         finishSearch();
     }
+    storeLiteralOrder();
     printStatistics();
     finalCheck();
 }
@@ -77,7 +78,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
                        instance.totalWeight - objective));
 
     for (uint32_t k = 0; k < nClauses; ++k)
-        if (trueCounts[k] == 0 && !instance.clauses[k].literals.empty()) queueAndRecord(k);
+        if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
     instance.searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
     return true;
 }

@@ -4,12 +4,15 @@
 // and pure propagation), starts the search from the all-false assignment
 // and runs it for a wall-clock budget. Prints one tab-separated line:
 //   file  vars  clauses  occurrences  iterations  clauseVisits  seconds
-//   Mvisits/s  decompressedMiB  rssAfterReadMiB  peakRssMiB  peak/decompressed
+//   Mvisits/s (wall)  Mvisits/s (user CPU time)  decompressedMiB
+//   rssAfterReadMiB  peakRssAfterReadMiB  solverConstructionMiB  peakRssMiB
+//   peak/decompressed
 // The search's own log lines go to /dev/null while it runs.
 //
 // Usage: localsearch_speed FILE [SECONDS] [SEED]
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -74,6 +77,12 @@ private:
     int saved_;
 };
 
+double userSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,26 +100,31 @@ int main(int argc, char** argv) {
         readWcnfFile(file, working, 2147483647);
     }
     const double rssAfterRead = statusMiB("VmRSS");
+    const double peakAfterRead = statusMiB("VmHWM");
 
     SearchParameters parameters;
     parameters.seed = seed;
     parameters.timeoutSeconds = static_cast<int32_t>(elapsedWholeSeconds()) + budget;
     SrSolver solver(working, parameters, nullptr, nullptr);
+    const double solverMiB = statusMiB("VmRSS") - rssAfterRead;
 
+    const double cpuStart = userSeconds();
     const auto start = std::chrono::steady_clock::now();
     {
         QuietStdout quiet;
         solver.solve(BitVector());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuSeconds = userSeconds() - cpuStart;
 
     const double decompressed = decompressedMiB(file);
     const double peak = statusMiB("VmHWM");
     const char* base = std::strrchr(file.c_str(), '/');
-    std::printf("%s\t%d\t%d\t%zu\t%d\t%llu\t%.2f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\n", base ? base + 1 : file.c_str(),
+    std::printf("%s\t%d\t%d\t%zu\t%d\t%llu\t%.2f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\n", base ? base + 1 : file.c_str(),
                 working.nVars, working.nClauses, solver.occurrenceEntries.size(), solver.iteration,
                 static_cast<unsigned long long>(solver.clauseVisits), seconds,
-                static_cast<double>(solver.clauseVisits) / seconds / 1e6, decompressed, rssAfterRead, peak,
+                static_cast<double>(solver.clauseVisits) / seconds / 1e6,
+                static_cast<double>(solver.clauseVisits) / cpuSeconds / 1e6, decompressed, rssAfterRead, peakAfterRead, solverMiB, peak,
                 decompressed > 0 ? peak / decompressed : 0.0);
     return 0;
 }

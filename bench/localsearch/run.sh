@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1
 seconds=$2
 shift 2
-printf 'file\tvars\tclauses\toccurrences\titerations\tclauseVisits\tseconds\tMvisits/s\tdecompMiB\trssReadMiB\tpeakMiB\tpeak/decomp\n'
+printf 'file\tvars\tclauses\toccurrences\titerations\tclauseVisits\tseconds\tMvisits/s\tMvisits/cpu-s\tdecompMiB\trssReadMiB\tpeakReadMiB\tsolverMiB\tpeakMiB\tpeak/decomp\n'
 for dir in "$@"; do
   for file in "$dir"/*.wcnf.gz; do
     case "$file" in *.old.wcnf.gz) ;; *) [ -e "${file%.wcnf.gz}.old.wcnf.gz" ] && continue ;; esac
