@@ -15,7 +15,8 @@
 //   resolvent is longer than resolventLengthLimit (eliminate.cpp).
 // The clauses removed with an eliminated variable are kept in
 // eliminationRecord so that a model of the simplified clauses can be
-// extended to the eliminated variables (extend.cpp).
+// extended to the eliminated variables (extend.cpp). Compaction of the
+// arena relocates the preprocessing references too (SimpCompaction.cpp).
 //
 // Invariants while preprocessingActive is set:
 // - every live problem clause (clauseList) is in the occurrence list of each
@@ -77,8 +78,9 @@ public:
     // candidate again when it may still be eliminated.
     void updateEliminationCandidate(Variable v);
     // Removes literal l from clause c (self-subsuming resolution); false when
-    // this leaves a conflict at level 0.
-    bool shortenClause(ClauseRef c, Literal l);
+    // this leaves a conflict at level 0. A caller that is walking the
+    // occurrence list of var(l) removes c from it itself.
+    bool shortenClause(ClauseRef c, Literal l, bool removeFromOccurrenceList = true);
     // Queues every live clause containing a touched variable.
     void gatherTouchedClauses();
     // Backward subsumption and strengthening with every queued clause and

@@ -160,9 +160,9 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
     }
 
     if (!eliminationRecord.empty() && !silentRun) {
-        std::printf("c |  Eliminated clauses:     %10.2f Mb                                      "
-                    "                          |\n",
-                    static_cast<double>(eliminationRecord.size()) * 4 / 1048576);
+        std::printf(
+            "c |  Eliminated clauses:     %10.2f Mb                                                                |\n",
+            static_cast<double>(eliminationRecord.size()) * 4 / 1048576);
         std::fflush(stdout);
     }
     return consistent;

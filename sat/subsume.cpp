@@ -36,7 +36,7 @@ Literal SimpSolver::subsumptionTest(const Clause& c, const Clause& d) const {
     return negated == 0 ? undefinedLiteral : flipped;
 }
 
-bool SimpSolver::shortenClause(ClauseRef c, Literal l) {
+bool SimpSolver::shortenClause(ClauseRef c, Literal l, bool removeFromOccurrenceList) {
     pendingSubsumers.push(c);
     Clause& clause = clauseArena[c];
     if (clause.size() == 2) {
@@ -48,7 +48,7 @@ bool SimpSolver::shortenClause(ClauseRef c, Literal l) {
         detachClause(c, true);
         clause.removeLiteral(l);
         attachClause(c);
-        occurrenceLists.removeStrict(variableOf(l), c);
+        if (removeFromOccurrenceList) occurrenceLists.removeStrict(variableOf(l), c);
         --occurrenceCounts[l];
         updateEliminationCandidate(variableOf(l));
     }
@@ -107,25 +107,38 @@ bool SimpSolver::runSubsumptionQueue(bool /*verbose*/) {
 
         for (Literal l : c) literalMarks[l] = 1;
         bool consistentSoFar = true;
-        for (int32_t j = 0; j < occurrenceLists[best].size() && c.mark() == 0; ++j) {
-            const ClauseRef dr = occurrenceLists[best][j];
+        // The walk compacts the list in place: a clause that loses its
+        // literal on `best` leaves this list here, in order, rather than by a
+        // search and shift per clause, which would be quadratic for a unit
+        // whose negation occurs often. Deleted clauses are dropped early. The
+        // list only shrinks during the walk, so it is not reallocated.
+        SolverVector<ClauseRef>& candidates = occurrenceLists[best];
+        int32_t read = 0;
+        int32_t write = 0;
+        for (; read < candidates.size() && c.mark() == 0; ++read) {
+            const ClauseRef dr = candidates[read];
             const Clause& d = clauseArena[dr];
-            if (d.mark() != 0 || dr == cr) continue;
-            if (subsumeSizeLimit != -1 && d.size() >= static_cast<uint32_t>(subsumeSizeLimit)) continue;
-            const Literal x = subsumptionTest(c, d);
-            if (x == noSubsumption) continue;
-            if (x == undefinedLiteral) {
-                removeClause(dr);
-                continue;
+            if (d.mark() != 0) continue;
+            bool keep = true;
+            if (dr != cr && (subsumeSizeLimit == -1 || d.size() < static_cast<uint32_t>(subsumeSizeLimit))) {
+                const Literal x = subsumptionTest(c, d);
+                if (x == undefinedLiteral) {
+                    removeClause(dr);
+                    keep = false;
+                } else if (x != noSubsumption) {
+                    const bool onBest = variableOf(x) == best;
+                    if (!shortenClause(dr, negate(x), !onBest)) consistentSoFar = false;
+                    keep = !onBest;
+                }
             }
-            if (!shortenClause(dr, negate(x))) {
-                consistentSoFar = false;
+            if (keep) candidates[write++] = dr;
+            if (!consistentSoFar) {
+                ++read;
                 break;
             }
-            // d has left the list of its shortened variable; when that is the
-            // list being walked, position j now holds the next clause.
-            if (variableOf(x) == best) --j;
         }
+        for (; read < candidates.size(); ++read) candidates[write++] = candidates[read];
+        candidates.truncate(write);
         for (Literal l : c) literalMarks[l] = 0;
         if (!consistentSoFar) return false;
     }
