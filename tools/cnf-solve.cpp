@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(solver->decisionCount),
                 static_cast<unsigned long long>(
                     solver->statisticsCounters[Glucose::Statistic::propagations]));
+    std::printf("c restarts %llu blocked %llu reductions %llu compactions %llu\n",
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::restarts]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::blockedRestarts]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::reductions]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
     std::printf("c solve seconds %.3f\n", seconds);
 
     if (result == Glucose::truthTrue) {
