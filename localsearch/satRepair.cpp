@@ -118,17 +118,18 @@ void SrSolver::repairThroughSat() {
         repairClauseLiterals.clear();
         repairClauseStarts.assign(1, 0);
         for (const uint32_t c : repairSelection) {
-            const std::vector<ModelLiteral>& literals = instance.clauses[c].literals;
-            if (literals.size() == 1) {
-                units.push(toSolverLiteral(satVariableOf[literalVariable(literals[0])], literals[0]));
+            const uint32_t length = literalCount(c);
+            if (length == 1) {
+                const ModelLiteral literal = *literalsBegin(c);
+                units.push(toSolverLiteral(satVariableOf[literalVariable(literal)], literal));
                 continue;
             }
             buffer.clear();
-            for (const ModelLiteral literal : literals)
-                buffer.push(toSolverLiteral(satVariableOf[literalVariable(literal)], literal));
+            for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l)
+                buffer.push(toSolverLiteral(satVariableOf[literalVariable(*l)], *l));
             const int32_t before = solver.clauseList.size();
             if (!solver.insertClause(buffer)) {
-                if (literals.size() >= 2)
+                if (length >= 2)
                     logWarning("this clause cannot be removed any more, because it is shrinked to 1 literal "
                                "and has been propagated in glucose :-(");
             } else if (solver.clauseList.size() == before + 1) {

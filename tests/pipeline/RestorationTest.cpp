@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,15 +34,20 @@ constexpr const char* kEliminable = "p wcnf 3 4 10\n10 1 2 0\n10 -1 3 0\n1 -2 0\
 // soft unit ¬b; x1, x2 and x3 are all eliminated, only the label b stays.
 constexpr const char* kLabelled = "p wcnf 3 3 10\n10 1 2 0\n10 -1 3 0\n4 2 3 0\n";
 
-// The messages of the stamped log lines; the solver's own comment lines
-// carry no stamp and are left out.
+// The messages of the stamped log lines ("c ", an optional "WARNING " or
+// "ERROR ", "HH:MM:SS "); the solver's own comment lines carry no stamp and
+// are left out.
 std::vector<std::string> messagesOf(const std::string& out) {
-    static const std::regex stamped("^c (WARNING |ERROR )?\\d\\d:\\d\\d:\\d\\d (.*)$");
     std::vector<std::string> messages;
     std::istringstream lines(out);
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_match(line, match, stamped)) messages.push_back(match[2]);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("c ", 0) != 0) continue;
+        size_t at = 2;
+        for (const char* kind : {"WARNING ", "ERROR "})
+            if (line.compare(at, std::strlen(kind), kind) == 0) at += std::strlen(kind);
+        const bool stamped = line.size() >= at + 9 && line[at + 2] == ':' && line[at + 5] == ':' && line[at + 8] == ' ';
+        if (stamped) messages.push_back(line.substr(at + 9));
+    }
     return messages;
 }
 
