@@ -14,6 +14,9 @@ namespace {
 Glucose::Variable solverVariableOf(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance,
                                    size_t internal) {
     const auto original = static_cast<size_t>(workingInstance.internalToOriginal[internal]);
+    // The working instance was rebuilt from originalInstance, so every one
+    // of its variables is a variable there too.
+    assert(originalInstance.originalToInternal[original] >= 0);
     return originalInstance.originalToInternal[original];
 }
 

@@ -122,6 +122,9 @@ TEST_F(SatBasedStart, AHardUnitIsFixedAndLeavesTheSoftClauses) {
     EXPECT_NE(out.find(formatText("propagated: %zu", propagatedValues.size())), std::string::npos) << out;
     EXPECT_EQ(working.originalToInternal[3], -1);
     EXPECT_TRUE(startOriginal[3]);
+    // The rebuilt instance still records the value by file variable.
+    ASSERT_GT(working.originalFixedValues.size(), 3u);
+    EXPECT_EQ(working.originalFixedValues[3], 1);
     for (const WeightedClause& clause : working.clauses)
         for (const ModelLiteral literal : clause.literals)
             EXPECT_NE(working.internalToOriginal[literalVariable(literal)], 3);
