@@ -1,17 +1,19 @@
 #pragma once
-// The starting-assignment file of option initsol, in the format solvers
-// print their results in: comment ("c"), status ("s") and cost ("o") lines,
-// then "v" and the signed 1-based literals, across as many lines as they
-// need, up to the end of the file. Zeros are ignored.
+// The starting-assignment file of option initsol: comment, status and cost
+// lines (first byte 'c', 's' or 'o'), then a 'v' followed by signed
+// variable numbers up to the end of the file, across lines, as a solver
+// prints its model. A positive number sets the variable true, a negative
+// one false; 0 is ignored. The file may be compressed like an instance
+// file: it is read through the same buffered tokeniser.
 
 #include <string>
 
 #include "instance/BitVector.hpp"
 
-// The values by original 0-based variable, as long as the largest variable
-// mentioned (variables not mentioned are false). A file that cannot be
-// opened gives no values, after a warning. A line that starts with anything
-// else before the "v" ends the process with an error line and status 1; a
-// token after the "v" that is not a number (a second "v", for example) ends
-// it with the tokeniser's parse error and status 3.
+// Bit o is the value of original variable o (0-based); the vector is as long
+// as the largest variable number mentioned. A file that cannot be opened
+// gets a warning line naming it and reads as empty. A line before the 'v'
+// that is none of the above ends the run with an error line (status 1); a
+// token after the 'v' that is no number ends it with the tokeniser's parse
+// error (status 3).
 BitVector readAssignmentFile(const std::string& path);

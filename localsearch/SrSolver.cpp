@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "localsearch/Random.hpp"
+#include "sat/Solver.hpp"
 
 SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
                    Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
@@ -84,3 +85,6 @@ int32_t SrSolver::approximateSeconds() const {
     if (seconds >= 2147483647.0) return 2147483647;
     return static_cast<int32_t>(seconds);
 }
+
+// Out of line: the owned repair solver is an incomplete type in the header.
+SrSolver::~SrSolver() = default;

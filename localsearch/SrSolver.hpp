@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "instance/BitVector.hpp"
@@ -53,6 +54,7 @@ class SrSolver {
 public:
     SrSolver(const MaxSatInstance& instance, const SearchParameters& parameters,
              Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+    ~SrSolver();
     SrSolver(const SrSolver&) = delete;
     SrSolver& operator=(const SrSolver&) = delete;
 
@@ -95,6 +97,16 @@ public:
     uint32_t pickUnsatClause();
     // False when no unsatisfied clause to start from was found.
     bool randomWalk();
+
+    // --- Repair through the CDCL solver (satRepair.cpp) ---------------------
+    // Moves the search to a model of the hard clauses and a few sampled
+    // unsatisfied soft clauses, starting the solver from currentAssignment.
+    void repairThroughSat();
+    // Builds satVariableOf; without a solver first loads satInstance's hard
+    // clauses into a plain solver owned by the search.
+    void attachRepairSolver();
+    // Removes the clauses stored by the current repair from the solver.
+    void discardRepairClauses();
 
     // --- Best assignment and acceptance (acceptance.cpp, finalCheck.cpp) --
     void endIteration();
@@ -166,6 +178,18 @@ public:
     Glucose::Solver* satSolver;          // CDCL solver for repairs; not owned, may be null
     MaxSatInstance* satInstance;         // instance whose numbering satSolver uses; not owned
     BitVector satModel;                  // model of the last successful repair
+    // The solver of the repairs when the run had none to hand over.
+    std::unique_ptr<Glucose::Solver> ownedSatSolver;
+    // Per local variable, its solver variable (through the original index
+    // and satInstance's numbering); built at the first repair.
+    std::vector<int32_t> satVariableOf;
+    // Working storage of one repair: the chosen clauses, and the sorted
+    // solver literals of the clauses it stored (clause j is
+    // repairClauseLiterals[repairClauseStarts[j] .. repairClauseStarts[j + 1])).
+    std::vector<uint32_t> repairSelection;
+    std::vector<int32_t> repairClauseLiterals;
+    std::vector<uint32_t> repairClauseStarts;
+    std::vector<int32_t> repairScratch;
 
     // --- Run constants and flat search data derived at construction ------
     int32_t seed;                        // seeds walkRandomState when solve starts

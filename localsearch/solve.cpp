@@ -91,12 +91,13 @@ void SrSolver::runIterations() {
         plateauMoves();
 
         if (!first) {
-            // After more than maxStepsPerturbToSat iterations without reaching
-            // the best again, the perturbation is meant to be a repair through
-            // the CDCL solver. The repair needs that solver (satSolver is null
-            // when the start assignment did not come from it) and is not
-            // attached yet, so the random walk perturbs in its place.
-            if (!randomWalk()) return;
+            // A long stall calls for a repair through the CDCL solver; it
+            // needs the instance whose numbering the solver uses.
+            if (iterationsWithoutImprovement > maxStepsPerturbToSat && satInstance != nullptr) {
+                repairThroughSat();
+            } else if (!randomWalk()) {
+                return;
+            }
         }
 
         int64_t counter = 1;

@@ -7,6 +7,7 @@
 
 #include "instance/AssignmentFile.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "options/OptionTable.hpp"
@@ -16,7 +17,6 @@
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
-#include "pipeline/SatBasedStart.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {
@@ -118,12 +118,16 @@ void solveInstanceFile(const std::string& instanceFile) {
     logInfo(formatText("model has nClauses: %d nVars: %d", workingInstance.nClauses,
                        workingInstance.nVars));
 
+    // The SAT-based start leaves its solver behind for the repairs of the
+    // search and, when it is the preprocessing solver, for the restoration.
     Glucose::Solver* satSolver = nullptr;
+    Glucose::SimpSolver* preprocessingSolver = nullptr;
     if (startMethod == 3) {
-        SatBasedStart start =
-            computeSatBasedStart(workingInstance, run.originalAssignment, run.originalInstance);
-        run.initialAssignment = std::move(start.startAssignment);
-        satSolver = start.satSolver;
+        StartAssignment start =
+            computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
+        run.initialAssignment = std::move(start.assignment);
+        satSolver = start.solver.release();
+        preprocessingSolver = start.simpSolver;
     } else {
         run.initialAssignment = computeSimpleStartAssignment(workingInstance, startMethod);
     }
@@ -157,6 +161,7 @@ void solveInstanceFile(const std::string& instanceFile) {
     BitVector& result = search->currentAssignment;
 
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);
-    restoreEliminated(workingInstance, run.originalInstance, result, run.originalAssignment);
+    restoreEliminated(workingInstance, run.originalInstance, preprocessingSolver, result,
+                      run.originalAssignment);
     finishRun(workingInstance, checkInstance, result, run.originalAssignment);
 }

@@ -60,13 +60,6 @@ class StartAssignmentTest(unittest.TestCase):
         self.assertEqual(run.status, 0, run)
         e2e.check_result(self, GREEDY, run.stdout, expect_cost=0)
 
-    def test_the_sat_based_start_is_refused_until_it_exists(self):
-        run = e2e.run([GREEDY])
-        self.assertEqual(run.status, 1, run)
-        self.assertTrue(any(l.startswith("c ERROR HH:MM:SS ") and "-calcinitsol 0" in l
-                            for l in run.lines), run)
-        self.assertEqual(run.o_lines() + run.v_lines(), [])
-
 
 class FixedValueTest(unittest.TestCase):
     # Preprocessing fixes variables and removes them from the instance that
