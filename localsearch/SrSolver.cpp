@@ -52,6 +52,16 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
         literalTotal += instance.clauses[k].literals.size();
     }
     clauseLiteralStart[nClauses] = literalTotal;
+
+    // The 64-bit difference between the instance's total and the wrapped
+    // clause sum is the weight of the dropped clauses (exact while that weight
+    // is below 2^64; 0 when the instance holds every clause it counts).
+    uint64_t wrappedClauseSum = 0;
+    for (const uint64_t weight : clauseWeights) {
+        searchTotalWeight += weight;
+        wrappedClauseSum += weight;
+    }
+    searchTotalWeight += instance.totalWeight - wrappedClauseSum;
     clauseLiterals.reserve(literalTotal);
     for (const WeightedClause& clause : instance.clauses)
         clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());

@@ -2,8 +2,9 @@
 // SrSolver: the stochastic local search over complete assignments.
 //
 // The search maximises the objective, the summed weight of the satisfied
-// clauses (a hard clause weighs topWeight); totalWeight minus the objective is
-// the gap. Each outer iteration makes a random number of plateau moves,
+// clauses (a hard clause weighs topWeight); searchTotalWeight minus the
+// objective is the gap. All sums of weights are WideWeight (128 bits), so
+// that no sum or comparison can wrap. Each outer iteration makes a random number of plateau moves,
 // perturbs the assignment (random walk), repairs the queued unsatisfied
 // clauses by improvement steps and then decides whether the result is a new
 // best, is accepted as the level to search from, or is undone.
@@ -44,6 +45,7 @@
 #include "localsearch/ClauseQueue.hpp"
 #include "localsearch/IndexSet.hpp"
 #include "localsearch/SearchParameters.hpp"
+#include "localsearch/WideWeight.hpp"
 
 namespace Glucose { class Solver; }
 
@@ -81,12 +83,12 @@ public:
     // brokenOut and the clauses whose count goes from 1 to 2 to doubleOut
     // (when given); with recordUnsat the broken clauses enter
     // unsatCandidates. Returns the objective change.
-    int64_t flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
+    WeightDelta flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
                            std::vector<uint32_t>* doubleOut, bool recordUnsat);
     void flipVariable(uint32_t v, bool recordUnsat);
     // Flips v only when that breaks no clause; returns the weight gained,
     // or -1 (nothing flipped).
-    int64_t tryFreeFlip(uint32_t v);
+    WeightDelta tryFreeFlip(uint32_t v);
 
     // --- Improvement step (improve.cpp) -----------------------------------
     void improveStep(uint32_t c);
@@ -124,6 +126,8 @@ public:
     // Approximate seconds of search, estimated from the work counter.
     int32_t approximateSeconds() const;
     bool isHard(uint32_t clause) const { return clauseWeights[clause] == instance.topWeight; }
+    // The gap searchTotalWeight - satisfied as printed, reduced modulo 2^64.
+    uint64_t printedGap(WideWeight satisfied) const { return lowWord(searchTotalWeight - satisfied); }
 
     // --- State, in this order ----------------------------------------------
     BitVector assignmentBeforeStep;      // copy at the start of each step, only with veryVerbose
@@ -133,7 +137,7 @@ public:
     int32_t timeoutSeconds;              // time limit, seconds since program start
     int32_t iteration = 0;               // finished outer iterations
     int32_t worseIterations = 0;         // worse iterations since the accepted level was raised to a best or restored
-    uint64_t hardWeightSum = 0;          // topWeight * number of hard clauses
+    WideWeight hardWeightSum = 0;        // topWeight * number of hard clauses
     int32_t numBreaks = 0;               // steps that ran out of candidates in permissive mode
     int32_t alsoWorseFlips = 0;          // permissive-mode flips that stayed, improving steps only
     int32_t onlyImproveFlips = 0;        // strict-mode flips that stayed, improving steps only
@@ -162,12 +166,12 @@ public:
     IndexSet changedSinceBestSet;        // every variable flipped since then (superset of set bits)
     BitVector currentAssignment;         // the current assignment, one bit per variable
     std::vector<int32_t> trueCounts;     // true literals per clause (invariant 1)
-    uint64_t objective = 0;              // weight of the satisfied clauses
+    WideWeight objective = 0;            // weight of the satisfied clauses
     ClauseQueue unsatQueue;              // unsatisfied clauses waiting for a step
     BitVector inUnsatQueue;              // marks the queued clauses (invariant 3)
-    uint64_t stepStartObjective = 0;     // objective at the start of the current step
-    uint64_t acceptedObjective = 0;      // objective of the accepted level
-    uint64_t bestObjective = 0;          // highest objective recorded
+    WideWeight stepStartObjective = 0;   // objective at the start of the current step
+    WideWeight acceptedObjective = 0;    // objective of the accepted level
+    WideWeight bestObjective = 0;        // highest objective recorded
     std::vector<uint32_t> unsatSample;   // unsatisfied clauses rebuilt for a random choice
     IndexSet unsatCandidates;            // clauses recorded as unsatisfied (invariant 2)
     std::vector<uint32_t> brokenClauses; // broken during the current step or walk
@@ -198,6 +202,12 @@ public:
     // Clause weights, indexed by clause: the flips read them without touching
     // the clause objects.
     std::vector<uint64_t> clauseWeights;
+    // The weight of every clause satisfied: the clause weights summed without
+    // wrapping, plus the weight that instance.totalWeight still carries for
+    // clauses the instance no longer holds (falsified and dropped while it
+    // was built). It is congruent to instance.totalWeight modulo 2^64 and
+    // equal to it whenever that total did not wrap.
+    WideWeight searchTotalWeight = 0;
     // The occurrence lists of instance.occurrences flattened into one array:
     // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
     // occurrenceStart[v + 1]), in the same order.
@@ -249,5 +259,5 @@ public:
 
 private:
     template <bool kCollectBroken, bool kCollectDouble, bool kRecordUnsat>
-    int64_t flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut);
+    WeightDelta flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut);
 };

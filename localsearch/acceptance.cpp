@@ -45,9 +45,11 @@ void SrSolver::endIteration() {
         acceptedObjective = objective;
         clearTracking(changedSinceAccepted, changedSinceAcceptedSet);
         worseIterations = 0;
-        const uint64_t value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
+        // With every hard clause satisfied (and some soft one) the value is
+        // the satisfied soft weight and the gap the assignment's cost.
+        const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
         logInfo(formatText("new best (it=%d ~t=%d) of value:%" PRIu64 " gap=%" PRIu64, iteration,
-                           approximateSeconds(), value, instance.totalWeight - bestObjective));
+                           approximateSeconds(), lowWord(value), printedGap(bestObjective)));
         return;
     }
     if (objective == bestObjective) {

@@ -2,9 +2,10 @@
 // assignment is recounted from the clauses and must equal bestObjective.
 // A difference means the incremental bookkeeping of the flips has gone
 // wrong, which ends the process with status 1. Unsatisfied hard clauses are
-// reported but are not a failure of the search.
+// reported but are not a failure of the search. The recount is as wide as
+// the objective, and the mismatch line prints both sums exactly, so that sums
+// that agree only modulo 2^64 are not mistaken for equal.
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +14,7 @@
 #include "pipeline/LogLine.hpp"
 
 void SrSolver::finalCheck() const {
-    uint64_t sum = 0;
+    WideWeight sum = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
         const WeightedClause& clause = instance.clauses[k];
         bool satisfied = false;
@@ -29,7 +30,7 @@ void SrSolver::finalCheck() const {
                      formatClause(instance, clause, currentAssignment, AssignmentNumbering::Internal));
     }
     if (sum != bestObjective) {
-        logError(formatText("solution_value=%" PRIu64 " != bestobjective=%" PRIu64, sum, bestObjective));
+        logError("solution_value=" + wideDecimal(sum) + " != bestobjective=" + wideDecimal(bestObjective));
         std::fflush(stdout);
         std::exit(1);
     }

@@ -5,7 +5,9 @@
 // true exactly when the sign equals the variable's new value. Counts that
 // rise from 0 satisfy a clause and add its weight; counts that fall to 0
 // break it and subtract the weight. The sum of these changes is the flip's
-// objective change; there are no cached scores to update.
+// objective change; there are no cached scores to update. The change is
+// summed in 128 bits: a variable in several hard clauses of weight near 2^63
+// changes the objective by more than 64 bits can hold.
 //
 // Every flip also inverts the variable's parity bit relative to the best and
 // to the accepted assignment, so that both can be reached again by flipping
@@ -16,7 +18,7 @@
 #include "localsearch/SrSolver.hpp"
 
 template <bool kCollectBroken, bool kCollectDouble, bool kRecordUnsat>
-int64_t SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut) {
+WeightDelta SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut) {
     assert(v < numVars());
     changedSinceAccepted.flip(v);
     changedSinceAcceptedSet.insert(v);
@@ -31,9 +33,7 @@ int64_t SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::ve
 
     int32_t* const counts = trueCounts.data();
     const uint64_t* const weights = clauseWeights.data();
-    // Unsigned arithmetic: weights are unsigned 64-bit and the change wraps
-    // exactly as the objective does; it is read back as a signed value.
-    uint64_t delta = 0;
+    WeightDelta delta = 0;
     for (; entry != end; ++entry) {
         const uint32_t k = occurrenceClause(*entry);
         if ((*entry & kSignBit) == nowTrueSign) {
@@ -52,11 +52,13 @@ int64_t SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::ve
             }
         }
     }
-    objective += delta;
-    return static_cast<int64_t>(delta);
+    // The objective stays non-negative, so adding the signed change in
+    // unsigned 128-bit arithmetic gives the exact new sum.
+    objective += static_cast<WideWeight>(delta);
+    return delta;
 }
 
-int64_t SrSolver::flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
+WeightDelta SrSolver::flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
                                  std::vector<uint32_t>* doubleOut, bool recordUnsat) {
     if (brokenOut != nullptr) {
         if (doubleOut != nullptr) {
@@ -93,11 +95,11 @@ void SrSolver::flipVariable(uint32_t v, bool recordUnsat) {
 // is the plain rule "refuse when the count is 1 and the literal is true".
 // Judging entries one by one would let a "free" flip break a clause (x v x)
 // and count the gain of an unsatisfied (x v x) twice.
-int64_t SrSolver::tryFreeFlip(uint32_t v) {
+WeightDelta SrSolver::tryFreeFlip(uint32_t v) {
     assert(v < numVars());
     const uint32_t trueSign = currentAssignment[v] ? kSignBit : 0u;
     const int32_t* const counts = trueCounts.data();
-    uint64_t gained = 0;
+    WideWeight gained = 0;
     const OccurrenceEntry* entry = occurrencesBegin(v);
     const OccurrenceEntry* const end = occurrencesEnd(v);
     while (entry != end) {
@@ -113,5 +115,5 @@ int64_t SrSolver::tryFreeFlip(uint32_t v) {
         if (count == 0) gained += clauseWeights[k];
     }
     flipWith<false, false, false>(v, nullptr, nullptr);
-    return static_cast<int64_t>(gained);
+    return static_cast<WeightDelta>(gained);
 }

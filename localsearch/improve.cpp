@@ -46,7 +46,7 @@ void SrSolver::improveStep(uint32_t c) {
         flippedInStep.set(first, true);
         stepFlips.push_back(first);
     }
-    int64_t gain = flipAndCollect(stepFlips.back(), &brokenClauses, nullptr, false);
+    WeightDelta gain = flipAndCollect(stepFlips.back(), &brokenClauses, nullptr, false);
 
     bool strictMode = true;
     int32_t passes = 0;
@@ -85,7 +85,7 @@ void SrSolver::improveStep(uint32_t c) {
             const uint32_t u = candidate;
             newlyBroken.clear();
             madeDoublySatisfied.clear();
-            int64_t delta = flipAndCollect(u, &newlyBroken, &madeDoublySatisfied, false);
+            WeightDelta delta = flipAndCollect(u, &newlyBroken, &madeDoublySatisfied, false);
             flippedInStep.set(u, true);
             const size_t mark = stepFlips.size();
             stepFlips.push_back(u);
@@ -104,7 +104,7 @@ void SrSolver::improveStep(uint32_t c) {
                 });
                 if (position >= 0) {
                     const uint32_t w = literalVariable(literals[static_cast<size_t>(position)]);
-                    const int64_t freeGain = tryFreeFlip(w);
+                    const WeightDelta freeGain = tryFreeFlip(w);
                     if (freeGain != -1) {
                         flippedInStep.set(w, true);
                         stepFlips.push_back(w);

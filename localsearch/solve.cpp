@@ -59,7 +59,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
     }
 
     if (currentAssignment.empty()) {
-        logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
+        logInfo(formatText("sr_clique_gap = %" PRIu64, printedGap(bestObjective)));
         return false;
     }
 
@@ -74,8 +74,8 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
         if (count > 0) objective += clause.weight;
     }
     markBest();
-    logInfo(formatText("start with objective value: %" PRIu64 " initial_gap: %" PRIu64, objective,
-                       instance.totalWeight - objective));
+    logInfo(formatText("start with objective value: %" PRIu64 " initial_gap: %" PRIu64, lowWord(objective),
+                       printedGap(objective)));
 
     for (uint32_t k = 0; k < nClauses; ++k)
         if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
@@ -85,7 +85,10 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
 
 void SrSolver::runIterations() {
     bool first = true;
-    while (iteration < maxIterations && objective != instance.totalWeight &&
+    // Every clause satisfied ends the search; the comparison is with the
+    // wide total, since a wrapped 64-bit total could equal the objective of
+    // an assignment that breaks clauses, or never equal a complete one.
+    while (iteration < maxIterations && objective != searchTotalWeight &&
            elapsedWholeSeconds() < timeoutSeconds) {
         if (!autoParamOff) applyAutoParameters();
         plateauMoves();
@@ -155,12 +158,12 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("improved: %d vs not improved: %d", improvedSteps, notImprovedSteps));
     logInfo(formatText("Number of Best Interpretation Updates:: %d", bestUpdates));
     logInfo(formatText("num_iterations: %d ~t: %d", iteration, approximateSeconds()));
-    logInfo(formatText("final objective value: %" PRIu64, bestObjective));
+    logInfo(formatText("final objective value: %" PRIu64, lowWord(bestObjective)));
     std::string features = "further_features =";
     for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
     features += formatText(" %d", truncatedToInt32(instance.avgSoftWeight));
     logInfo(features);
-    logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
+    logInfo(formatText("sr_clique_gap = %" PRIu64, printedGap(bestObjective)));
     uint64_t unsatisfiedHard = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
         const WeightedClause& clause = instance.clauses[k];

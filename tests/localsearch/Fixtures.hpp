@@ -56,10 +56,10 @@ inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vec
 
 // Random weighted partial instance over every one of numVars variables:
 // clauses of 1 to maxLength literals (duplicates and complementary pairs
-// allowed), about a third hard.
-inline MaxSatInstance randomInstance(uint32_t seed, int32_t numVars, int32_t numClauses, int maxLength) {
+// allowed), about a third hard (weight top).
+inline MaxSatInstance randomInstance(uint32_t seed, int32_t numVars, int32_t numClauses, int maxLength,
+                                     uint64_t top = 1000) {
     std::mt19937 random(seed);
-    const uint64_t top = 1000;
     std::vector<TestClause> clauses;
     for (int v = 1; v <= numVars; ++v) clauses.push_back({{random() % 2 ? v : -v, (v % numVars) + 1}, 1 + random() % 20});
     while (static_cast<int32_t>(clauses.size()) < numClauses) {
@@ -75,6 +75,10 @@ inline MaxSatInstance randomInstance(uint32_t seed, int32_t numVars, int32_t num
     return makeInstance(numVars, top, clauses);
 }
 
+// The hard weight of many old-format files, 2^63 - 1: the weights of two hard
+// clauses already sum beyond 64 bits.
+constexpr uint64_t kWideTop = 9223372036854775807u;
+
 inline BitVector randomAssignment(uint32_t seed, size_t numVars) {
     std::mt19937 random(seed);
     BitVector assignment(numVars);
@@ -88,8 +92,9 @@ inline bool clauseSatisfied(const WeightedClause& clause, const BitVector& assig
     return false;
 }
 
-inline uint64_t satisfiedWeight(const MaxSatInstance& instance, const BitVector& assignment) {
-    uint64_t sum = 0;
+// Summed without wrapping, like the search's objective.
+inline WideWeight satisfiedWeight(const MaxSatInstance& instance, const BitVector& assignment) {
+    WideWeight sum = 0;
     for (const WeightedClause& clause : instance.clauses)
         if (clauseSatisfied(clause, assignment)) sum += clause.weight;
     return sum;
@@ -108,7 +113,7 @@ inline BitVector withParityInverted(const BitVector& assignment, const BitVector
 inline void expectCountsExact(const SrSolver& solver) {
     const MaxSatInstance& instance = solver.instance;
     ASSERT_EQ(solver.trueCounts.size(), instance.clauses.size());
-    uint64_t objective = 0;
+    WideWeight objective = 0;
     for (size_t k = 0; k < instance.clauses.size(); ++k) {
         int32_t count = 0;
         for (const ModelLiteral literal : instance.clauses[k].literals)

@@ -130,11 +130,14 @@ TEST(Flip, TryFreeFlipJudgesDuplicateLiteralsAsOneClause) {
 // Random operation sequences on random instances: after every operation the
 // incremental state equals a recomputation, and the best and accepted
 // assignments reached by inverting the parity bits have the recorded
-// objectives.
+// objectives. With the hard weight 2^63 - 1 the sums exceed 64 bits, and the
+// recomputation is exact (not reduced), so any wrap in the bookkeeping shows.
 TEST(Flip, EveryKindOfMoveKeepsTheStateExact) {
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(seed);
-        const MaxSatInstance instance = randomInstance(seed, 12 + static_cast<int32_t>(seed), 40, 4);
+    for (uint32_t run = 1; run <= 24; ++run) {
+        const uint32_t seed = (run - 1) % 12 + 1;
+        const uint64_t top = run <= 12 ? 1000 : kWideTop;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " top " + std::to_string(top));
+        const MaxSatInstance instance = randomInstance(seed, 12 + static_cast<int32_t>(seed), 40, 4, top);
         SearchParameters parameters = quietParameters(static_cast<int32_t>(seed));
         parameters.innerMaxIterations = seed % 4 == 0 ? 0 : 100;
         SrSolver solver(instance, parameters, nullptr, nullptr);
@@ -151,11 +154,11 @@ TEST(Flip, EveryKindOfMoveKeepsTheStateExact) {
                     EXPECT_EQ(solver.clauseVisits, visits + listLength);
                     break;
                 case 1: {
-                    const uint64_t before = solver.objective;
-                    const int64_t gained = solver.tryFreeFlip(v);
+                    const WideWeight before = solver.objective;
+                    const WeightDelta gained = solver.tryFreeFlip(v);
                     EXPECT_GE(solver.objective, before);
                     if (gained >= 0) {
-                        EXPECT_EQ(solver.objective - before, static_cast<uint64_t>(gained));
+                        EXPECT_EQ(solver.objective - before, static_cast<WideWeight>(gained));
                         EXPECT_EQ(solver.clauseVisits, visits + 2 * listLength);
                     }
                     break;
@@ -166,7 +169,7 @@ TEST(Flip, EveryKindOfMoveKeepsTheStateExact) {
                     for (uint32_t k = 0; k < solver.numClauses(); ++k)
                         if (solver.trueCounts[k] == 0 && !solver.instance.clauses[k].literals.empty()) unsatisfied.push_back(k);
                     if (unsatisfied.empty()) break;
-                    const uint64_t before = solver.objective;
+                    const WideWeight before = solver.objective;
                     solver.improveStep(unsatisfied[random() % unsatisfied.size()]);
                     EXPECT_GE(solver.objective, before);  // a lower step is undone
                     break;

@@ -14,7 +14,7 @@ namespace {
 struct StateCopy {
     BitVector assignment;
     std::vector<int32_t> counts;
-    uint64_t objective;
+    WideWeight objective;
     BitVector parityBest;
     BitVector parityAccepted;
 };

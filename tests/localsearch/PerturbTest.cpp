@@ -189,7 +189,7 @@ TEST(PlateauMoves, NeverLowerAndNeverQueue) {
         SrSolver solver(randomInstance(seed, 25, 50, 3), quietParameters(static_cast<int32_t>(seed)), nullptr, nullptr);
         ASSERT_TRUE(solver.beginSearch(randomAssignment(seed, 25)));
         const std::vector<uint32_t> queued = solver.unsatQueue.contents();
-        const uint64_t before = solver.objective;
+        const WideWeight before = solver.objective;
         const uint64_t rngBefore = solver.searchRng;
         solver.plateauMoves();
         EXPECT_GE(solver.objective, before);

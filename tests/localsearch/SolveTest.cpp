@@ -123,7 +123,7 @@ TEST(Solve, RunsEndAtAConsistentBest) {
             // (the conflicting units stay unsatisfied).
             EXPECT_EQ(solver.iteration, 400);
             EXPECT_TRUE(contains(lines, "num_iterations: 400 ~t: 0"));
-            EXPECT_TRUE(contains(lines, "final objective value: " + std::to_string(solver.bestObjective)));
+            EXPECT_TRUE(contains(lines, "final objective value: " + std::to_string(lowWord(solver.bestObjective))));
         }
     }
 }
