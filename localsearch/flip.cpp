@@ -85,21 +85,22 @@ void SrSolver::flipVariable(uint32_t v, bool recordUnsat) {
 // literals are this variable's would break, so the flip is refused; the
 // visits of the trial stay counted. Otherwise the flip is made (its own pass
 // counts the visits again) and the weight of the clauses it satisfies is
-// returned.
+// returned: a flip that breaks nothing changes the objective by exactly that
+// weight, so the trial needs no sum (and no weight reads) of its own.
 //
 // A clause may hold the same literal twice, and then the variable has two
 // adjacent entries for it (a clause's literals are listed together). The
 // entries of one clause are therefore judged as a group: refused when the
-// variable owns every true literal of the clause, gained once when the clause
-// is unsatisfied. Without duplicates every group is a single entry and this
-// is the plain rule "refuse when the count is 1 and the literal is true".
-// Judging entries one by one would let a "free" flip break a clause (x v x)
-// and count the gain of an unsatisfied (x v x) twice.
+// variable owns every true literal of the clause. Without duplicates every
+// group is a single entry and this is the plain rule "refuse when the count
+// is 1 and the literal is true". Judging entries one by one would let a
+// "free" flip break a clause (x v x). In an accepted group the count never
+// falls below 1 during the flip, and an unsatisfied clause such as (x v x)
+// gains its weight once, on the first rise from 0.
 WeightDelta SrSolver::tryFreeFlip(uint32_t v) {
     assert(v < numVars());
     const uint32_t trueSign = currentAssignment[v] ? kSignBit : 0u;
     const int32_t* const counts = trueCounts.data();
-    WideWeight gained = 0;
     const OccurrenceEntry* entry = occurrencesBegin(v);
     const OccurrenceEntry* const end = occurrencesEnd(v);
     while (entry != end) {
@@ -110,10 +111,9 @@ WeightDelta SrSolver::tryFreeFlip(uint32_t v) {
             trueHere += (*entry & kSignBit) == trueSign ? 1 : 0;
             ++entry;
         } while (entry != end && occurrenceClause(*entry) == k);
-        const int32_t count = counts[k];
-        if (trueHere > 0 && count == trueHere) return -1;
-        if (count == 0) gained += clauseWeights[k];
+        if (trueHere > 0 && counts[k] == trueHere) return -1;
     }
-    flipWith<false, false, false>(v, nullptr, nullptr);
-    return static_cast<WeightDelta>(gained);
+    const WeightDelta gained = flipWith<false, false, false>(v, nullptr, nullptr);
+    assert(gained >= 0);
+    return gained;
 }
