@@ -2,3 +2,4 @@
 
 SrSolver* volatile activeLocalSearch = nullptr;
 Glucose::Solver* volatile activeSatSolver = nullptr;
+std::atomic<bool> resultOutputStarted{false};

@@ -3,6 +3,8 @@
 // the running solver. Plain pointers written only by the main flow; the
 // handler only reads them.
 
+#include <atomic>
+
 class SrSolver;
 namespace Glucose { class Solver; }
 
@@ -10,3 +12,8 @@ namespace Glucose { class Solver; }
 extern SrSolver* volatile activeLocalSearch;
 // Set by the SAT-based start once its solver exists; reset when that stage ends.
 extern Glucose::Solver* volatile activeSatSolver;
+// Set by the pipeline once the local search has returned, before any result
+// line is written. From then on a termination signal still sets the search's
+// stop flag but writes no notice: the result lines (a "v" line can be far
+// longer than one write of the output buffer) must never be cut by it.
+extern std::atomic<bool> resultOutputStarted;

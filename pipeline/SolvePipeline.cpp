@@ -158,6 +158,7 @@ void solveInstanceFile(const std::string& instanceFile) {
     CALLGRIND_START_INSTRUMENTATION;
     search->solve(std::move(run.initialAssignment));
     CALLGRIND_STOP_INSTRUMENTATION;
+    resultOutputStarted.store(true);
     BitVector& result = search->currentAssignment;
 
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);

@@ -10,6 +10,8 @@
 
 static_assert(decltype(SrSolver::stopRequested)::is_always_lock_free,
               "the stop flag is set from a signal handler");
+static_assert(decltype(resultOutputStarted)::is_always_lock_free,
+              "the output phase is read from a signal handler");
 static_assert(decltype(runStartTime)::is_always_lock_free,
               "the run start is read from a signal handler");
 
@@ -62,7 +64,7 @@ void writeSignalLogLine(const char* message) {
 
 void onTerminationSignal(int) {
     if (SrSolver* search = activeLocalSearch) {
-        writeSignalLogLine("plan exit srsolver");
+        if (!resultOutputStarted.load(std::memory_order_relaxed)) writeSignalLogLine("plan exit srsolver");
         search->stopRequested.store(true, std::memory_order_relaxed);
         return;
     }

@@ -5,7 +5,8 @@
 //    "plan exit satsolver", then the process ends at once, status 0;
 //  - from the local search on (activeLocalSearch set): "plan exit srsolver"
 //    and the search's stop flag is set; the run then finishes normally and
-//    still prints its best result.
+//    still prints its best result. Once the result output has begun the
+//    notice is left out, so it cannot land inside a result line.
 // "At once" means _exit: no exit handlers, no destructors.
 //
 // The handler may interrupt any instruction of the main flow, a log line or

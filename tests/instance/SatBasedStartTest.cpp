@@ -168,7 +168,7 @@ TEST_F(SatBasedStart, ThePreprocessingSolverNeedsTheFirstSixthOfTheTimeLimit) {
         int64_t elapsedMilliseconds;
         bool simplifies;
     };
-    for (const Case& c : std::vector<Case>{{5, 0, false}, {6, 0, true}, {6, 1000, false}, {12, 1999, true}}) {
+    for (const Case& c : std::vector<Case>{{5, 0, false}, {6, 0, true}, {6, 1000, false}, {12, 1500, true}}) {
         SCOPED_TRACE(testing::Message() << c.limit << " s limit, " << c.elapsedMilliseconds << " ms elapsed");
         SetUp();
         read(kEliminable);

@@ -68,6 +68,21 @@ TEST(TerminationSignal, DuringTheLocalSearchEverySignalOnlyAsksTheSearchToStop) 
     EXPECT_TRUE(isStampedLines(output, "plan exit srsolver", 2)) << output;
 }
 
+TEST(TerminationSignal, OnceTheResultOutputHasBegunTheSignalWritesNothing) {
+    const MaxSatInstance instance = buildInstance(1, 2, {{1, {1}}});
+    SrSolver search(instance, SearchParameters{}, nullptr, nullptr);
+    installTerminationHandler();
+    activeLocalSearch = &search;
+    resultOutputStarted = true;
+    CaptureStdout();
+    std::raise(SIGTERM);
+    const std::string output = GetCapturedStdout();
+    resultOutputStarted = false;
+    activeLocalSearch = nullptr;
+    EXPECT_TRUE(search.stopRequested.load());
+    EXPECT_EQ(output, "");
+}
+
 // The death tests fork (gtest's default style), so the child shares the
 // parent's file name.
 
