@@ -4,10 +4,11 @@
 // The search maximises the objective, the summed weight of the satisfied
 // clauses (a hard clause weighs topWeight); searchTotalWeight minus the
 // objective is the gap. All sums of weights are WideWeight (128 bits), so
-// that no sum or comparison can wrap. Each outer iteration makes a random number of plateau moves,
-// perturbs the assignment (random walk), repairs the queued unsatisfied
-// clauses by improvement steps and then decides whether the result is a new
-// best, is accepted as the level to search from, or is undone.
+// that no sum or comparison can wrap. Each outer iteration makes a random
+// number of plateau moves, perturbs the assignment (random walk), repairs the
+// queued unsatisfied clauses by improvement steps and then decides whether
+// the result is a new best, is accepted as the level to search from, or is
+// undone.
 //
 // There are no variable scores and no clause weighting: a flip computes its
 // own objective change while it updates the true-literal counts, and the
@@ -84,7 +85,7 @@ public:
     // (when given); with recordUnsat the broken clauses enter
     // unsatCandidates. Returns the objective change.
     WeightDelta flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
-                           std::vector<uint32_t>* doubleOut, bool recordUnsat);
+                               std::vector<uint32_t>* doubleOut, bool recordUnsat);
     void flipVariable(uint32_t v, bool recordUnsat);
     // Flips v only when that breaks no clause; returns the weight gained,
     // or -1 (nothing flipped).

@@ -59,7 +59,7 @@ WeightDelta SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std
 }
 
 WeightDelta SrSolver::flipAndCollect(uint32_t v, std::vector<uint32_t>* brokenOut,
-                                 std::vector<uint32_t>* doubleOut, bool recordUnsat) {
+                                     std::vector<uint32_t>* doubleOut, bool recordUnsat) {
     if (brokenOut != nullptr) {
         if (doubleOut != nullptr) {
             return recordUnsat ? flipWith<true, true, true>(v, brokenOut, doubleOut)
