@@ -5,7 +5,7 @@
 #include "instance/InputFailure.hpp"
 #include "pipeline/LogLine.hpp"
 
-BufferedGzipReader::BufferedGzipReader() : buffer_(new uint8_t[kBlockSize]) {}
+BufferedGzipReader::BufferedGzipReader() : buffer_(new uint8_t[kBlockSize + 1]) { buffer_[0] = 0; }
 
 BufferedGzipReader::~BufferedGzipReader() { close(); }
 
@@ -25,11 +25,13 @@ void BufferedGzipReader::close() {
     source_.reset();
     position_ = 0;
     filled_ = 0;
+    buffer_[0] = 0;
 }
 
 bool BufferedGzipReader::refill() {
     position_ = 0;
     filled_ = 0;
+    buffer_[0] = 0;
     if (source_ == nullptr) return false;
     const int32_t count = source_->read(buffer_.get(), kBlockSize);
     // Damaged input must not read as a shorter file: clauses would be lost.
@@ -38,6 +40,7 @@ bool BufferedGzipReader::refill() {
                              static_cast<long long>(line_), source_->failure().c_str()));
     }
     filled_ = count;
+    buffer_[filled_] = 0;
     return filled_ > 0;
 }
 

@@ -34,14 +34,11 @@ BitVector identifyLabelClauses(const MaxSatInstance& raw, const ReadBookkeeping&
     BitVector labelClauses(raw.clauses.size());
     identified = 0;
     const size_t variables = static_cast<size_t>(raw.nVars);
-    assert(variables <= bookkeeping.variables.size());
+    assert(variables <= bookkeeping.variableFlags.size());
     for (size_t v = 0; v < variables; ++v) {
-        const VariableRecord& r = bookkeeping.variables[v];
-        if (r.positiveSoftUnits == 1 && r.positiveSoft == 1 && r.negativeSoft == 0 && r.positiveHard == 0) {
-            labelClauses.set(static_cast<size_t>(bookkeeping.positiveSoftUnitClause[v]), true);
-            ++identified;
-        } else if (r.negativeSoftUnits == 1 && r.negativeSoft == 1 && r.positiveSoft == 0 && r.negativeHard == 0) {
-            labelClauses.set(static_cast<size_t>(bookkeeping.negativeSoftUnitClause[v]), true);
+        const uint8_t flags = bookkeeping.variableFlags[v];
+        if (isLabelSign(flags, true) || isLabelSign(flags, false)) {
+            labelClauses.set(static_cast<size_t>(bookkeeping.lastSoftUnitClause[v]), true);
             ++identified;
         }
     }

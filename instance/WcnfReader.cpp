@@ -174,23 +174,16 @@ void WcnfReader::recordLiteral(int32_t literal, bool hard, bool added) {
     const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
     if (v >= book_.seenVariables) book_.seenVariables = v + 1;
-    VariableRecord& record = book_.variables[static_cast<size_t>(v)];
-    if (positive) {
-        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityPositive;
-        else if (record.polarity == kPolarityNegative) record.polarity = kPolarityBoth;
-        ++(hard ? record.positiveHard : record.positiveSoft);
-    } else {
-        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityNegative;
-        else if (record.polarity == kPolarityPositive) record.polarity = kPolarityBoth;
-        ++(hard ? record.negativeHard : record.negativeSoft);
-    }
+    uint8_t& flags = book_.variableFlags[static_cast<size_t>(v)];
+    if (hard) recordHardLiteral(flags, signShift(positive));
+    else recordSoftLiteral(flags, signShift(positive));
     if (!added) return;
-    if (record.internal < 0) {
-        record.internal = raw_.numInternalVars++;
-        raw_.originalToInternal[static_cast<size_t>(v)] = record.internal;
+    int32_t& internal = raw_.originalToInternal[static_cast<size_t>(v)];
+    if (internal < 0) {
+        internal = raw_.numInternalVars++;
         raw_.internalToOriginal.push_back(v);
     }
-    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(record.internal), positive));
+    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
     lastVariable_ = v;
 }
 
@@ -259,13 +252,8 @@ void WcnfReader::readClauseLine() {
 
     if (clause_.literals.size() == 1 && !hard) {
         const auto v = static_cast<size_t>(lastVariable_);
-        if (literalIsPositive(clause_.literals[0])) {
-            ++book_.variables[v].positiveSoftUnits;
-            book_.positiveSoftUnitClause[v] = clausesAdded_;
-        } else {
-            ++book_.variables[v].negativeSoftUnits;
-            book_.negativeSoftUnitClause[v] = clausesAdded_;
-        }
+        book_.variableFlags[v] |= static_cast<uint8_t>(kSoftUnitAdded << signShift(literalIsPositive(clause_.literals[0])));
+        book_.lastSoftUnitClause[v] = clausesAdded_;
     }
     if (hard) ++raw_.numHardClauses;
     else ++raw_.numSoftClauses;
