@@ -37,6 +37,7 @@
 #include "instance/InputFailure.hpp"
 #include "instance/Preprocessing.hpp"
 #include "instance/ReadBookkeeping.hpp"
+#include "instance/ReadIndexing.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 
@@ -67,7 +68,7 @@ private:
     void startHardMarkedFormat();
     void readClauseLine();
     uint64_t readClauseWeight(bool& hard);
-    void recordLiteral(int32_t literal, bool hard, bool added);
+    void takeLiteral(int32_t literal, bool hard, bool added);
     void growVariables(int64_t count);
     void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
@@ -82,7 +83,6 @@ private:
     MaxSatInstance raw_;
     ReadBookkeeping book_;
     WeightedClause clause_;  // reused for every clause line, internal literals
-    int32_t lastVariable_ = 0;  // original index of the last literal recorded
 
     WcnfFormat format_ = WcnfFormat::Unknown;
     int64_t lapStart_ = 0;
@@ -142,7 +142,6 @@ void WcnfReader::readProblemLine() {
 
     const auto variables = static_cast<size_t>(declaredVars_);
     book_.initialFixedValues.assign(variables, 0);
-    book_.literalCounters.reserve(static_cast<size_t>(declaredClauses_));
     book_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
@@ -165,26 +164,22 @@ void WcnfReader::growVariables(int64_t count) {
     declaredVars_ = static_cast<int32_t>(count);
 }
 
-// Records one literal of a clause line in the bookkeeping and appends it,
-// renumbered, to the clause under construction. Variables get their
-// internal index here, in order of first occurrence in an added clause,
-// exactly as MaxSatInstance::addClause would hand them out.
-void WcnfReader::recordLiteral(int32_t literal, bool hard, bool added) {
+// Takes one literal of a clause line: an added clause keeps it, in the
+// original numbering (indexReadClauses does the per-variable work after
+// reading); the literals of a clause line that is not added only go into
+// the bookkeeping, right here.
+void WcnfReader::takeLiteral(int32_t literal, bool hard, bool added) {
     // The caller has checked 1 <= |literal| <= declaredVars_.
     const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
     if (v >= book_.seenVariables) book_.seenVariables = v + 1;
-    uint8_t& flags = book_.variableFlags[static_cast<size_t>(v)];
-    if (hard) recordHardLiteral(flags, signShift(positive));
-    else recordSoftLiteral(flags, signShift(positive));
-    if (!added) return;
-    int32_t& internal = raw_.originalToInternal[static_cast<size_t>(v)];
-    if (internal < 0) {
-        internal = raw_.numInternalVars++;
-        raw_.internalToOriginal.push_back(v);
+    if (added) {
+        clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(v), positive));
+    } else if (hard) {
+        recordHardLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
+    } else {
+        recordSoftLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
     }
-    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
-    lastVariable_ = v;
 }
 
 // The weight at the start of a clause line, and whether the clause is hard.
@@ -246,21 +241,14 @@ void WcnfReader::readClauseLine() {
                 fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
             growVariables(magnitude);
         }
-        recordLiteral(literal, hard, added);
+        takeLiteral(literal, hard, added);
     }
     if (!added) return;
 
-    if (clause_.literals.size() == 1 && !hard) {
-        const auto v = static_cast<size_t>(lastVariable_);
-        book_.variableFlags[v] |= static_cast<uint8_t>(kSoftUnitAdded << signShift(literalIsPositive(clause_.literals[0])));
-        book_.lastSoftUnitClause[v] = clausesAdded_;
-    }
     if (hard) ++raw_.numHardClauses;
     else ++raw_.numSoftClauses;
-    book_.literalCounters.push_back(static_cast<int32_t>(clause_.literals.size()));
-    // The literals are renumbered already; occurrence lists are built in
-    // one go after reading (MaxSatInstance::rebuildOccurrences). A soft
-    // clause gets room for the label literal that labelling may add.
+    // The literals keep the original numbering until indexReadClauses. A
+    // soft clause gets room for the label literal that labelling may add.
     WeightedClause& stored = raw_.clauses.emplace_back();
     stored.weight = weight;
     stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
@@ -269,14 +257,13 @@ void WcnfReader::readClauseLine() {
 }
 
 // The hard weight of a format that does not state it: 1 + the soft sum.
-// Every hard clause and the total weight take it over.
+// The total weight takes it over here, every hard clause in
+// indexReadClauses.
 void WcnfReader::fixPendingTopWeight() {
     const uint64_t topWeight = softWeightSum_ + 1;
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
     raw_.totalWeight += hardLines_ * topWeight;  // wraps like the sum of any weights
-    for (WeightedClause& clause : raw_.clauses)
-        if (clause.weight == kPendingTopWeight) clause.weight = topWeight;
 }
 
 bool WcnfReader::read(const std::string& fileName) {
@@ -292,6 +279,8 @@ bool WcnfReader::read(const std::string& fileName) {
         }
     }
     input_.close();
+    // The weight that marks the hard clauses as read.
+    const uint64_t hardWeight = raw_.topWeight;
     if (topWeightPending()) fixPendingTopWeight();
 
     if (timedOut_) {
@@ -307,7 +296,7 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
-    raw_.rebuildOccurrences();
+    indexReadClauses(raw_, book_, hardWeight);
     raw_.setNumVars(book_.seenVariables);
 
     const int64_t now = realTimeNanoseconds();
