@@ -3,6 +3,8 @@
 
 #include "instance/Preprocessing.hpp"
 
+#include <utility>
+
 #include "instance/BuildInstance.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -38,7 +40,9 @@ void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32
         preprocessed = true;
     }
 
-    buildInstanceFrom(nullptr, raw, working, preprocessed ? fixedValues : bookkeeping.initialFixedValues,
+    // The raw instance is discarded after this: the working instance takes
+    // over its vectors.
+    buildInstanceFrom(nullptr, std::move(raw), working, preprocessed ? fixedValues : bookkeeping.initialFixedValues,
                       bookkeeping.literalCounters, preprocessed);
     logInfo(formatText("time model init = %fs", takeLap(lapStartNanoseconds)));
 }

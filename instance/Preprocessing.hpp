@@ -52,5 +52,6 @@ uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedVa
 // The whole preprocessing at the end of reading: labelling and propagation
 // when they apply, then buildInstanceFrom into `working`, with their log
 // lines. `lapStartNanoseconds` is the reader's lap clock, restarted here.
+// `raw` is used up: `working` takes over its vectors.
 void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds);
