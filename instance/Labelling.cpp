@@ -11,10 +11,15 @@
 // with a fresh variable b, and the soft unit clause (-b) of weight w is
 // added. Label variables take the original indices right after the highest
 // variable used in the file, in clause order.
+//
+// The reading bookkeeping tells for every variable whether one of its soft
+// unit clauses is such a label, and a label variable has exactly one soft
+// unit clause of that sign, so a soft unit clause is identified by looking
+// at its own variable: no clause index per variable is needed. The number
+// of new labels is counted first, so that every container grows once.
 
 #include <cassert>
 
-#include "instance/BitVector.hpp"
 #include "instance/Preprocessing.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -28,58 +33,69 @@ bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
 
 namespace {
 
-// Raw clause indices of the soft unit clauses that already act as labels.
-BitVector identifyLabelClauses(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
-                               int32_t& identified) {
-    BitVector labelClauses(raw.clauses.size());
-    identified = 0;
-    const size_t variables = static_cast<size_t>(raw.nVars);
-    assert(variables <= bookkeeping.variableFlags.size());
-    for (size_t v = 0; v < variables; ++v) {
-        const uint8_t flags = bookkeeping.variableFlags[v];
-        if (isLabelSign(flags, true) || isLabelSign(flags, false)) {
-            labelClauses.set(static_cast<size_t>(bookkeeping.lastSoftUnitClause[v]), true);
-            ++identified;
-        }
-    }
-    return labelClauses;
+// Soft clause `clause` is the unit clause that already acts as the label of
+// its variable.
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause) {
+    if (clause.literals.size() != 1) return false;
+    const ModelLiteral literal = clause.literals[0];
+    const auto original = static_cast<size_t>(raw.internalToOriginal[literalVariable(literal)]);
+    return isLabelSign(bookkeeping.variableFlags[original], literalIsPositive(literal));
 }
 
 }  // namespace
 
-void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping) {
+void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
+    const auto variables = static_cast<size_t>(raw.nVars);
+    assert(variables <= bookkeeping.variableFlags.size());
     int32_t identified = 0;
-    const BitVector labelClauses = identifyLabelClauses(raw, bookkeeping, identified);
+    for (size_t v = 0; v < variables; ++v) {
+        const uint8_t flags = bookkeeping.variableFlags[v];
+        if (isLabelSign(flags, true) || isLabelSign(flags, false)) ++identified;
+    }
     logInfo(formatText("identified labels = %d", identified));
 
     const int32_t base = raw.nVars;
     const int32_t clauseCount = raw.nClauses;
     assert(static_cast<size_t>(clauseCount) == raw.clauses.size());
-    WeightedClause labelUnit;
-    labelUnit.literals.resize(1);
+    const auto labelled = [&](const WeightedClause& clause) {
+        return clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause);
+    };
+    size_t labels = 0;
+    for (int32_t j = 0; j < clauseCount; ++j) labels += labelled(raw.clauses[j]) ? 1 : 0;
+    raw.clauses.reserve(raw.clauses.size() + labels);
+    raw.originalToInternal.reserve(raw.originalToInternal.size() + labels);
+    raw.internalToOriginal.reserve(raw.internalToOriginal.size() + labels);
+    raw.occurrences.reserve(raw.occurrences.size() + labels);
+
     for (int32_t j = 0; j < clauseCount; ++j) {
-        if (raw.clauses[j].weight == raw.topWeight || labelClauses[static_cast<size_t>(j)]) continue;
+        if (!labelled(raw.clauses[j])) continue;
         ++raw.numAddedLabels;
         const int32_t label = base + raw.numAddedLabels - 1;  // original index of b
         raw.setNumVars(label + 1);
+        // One more original variable; b's own entry may be an earlier one
+        // (a declared variable that no clause used).
         raw.originalToInternal.push_back(-1);
-        bookkeeping.initialFixedValues.push_back(0);
 
-        // The new soft unit (-b) takes over the weight; addClause gives b
-        // its internal index.
-        labelUnit.weight = raw.clauses[j].weight;
-        labelUnit.literals[0] = makeModelLiteral(static_cast<uint32_t>(label), false);
-        raw.addClause(labelUnit);
+        // The new soft unit (-b) takes over the weight, and b the next
+        // internal index, as MaxSatInstance::addClause would hand it out.
+        const auto unitIndex = static_cast<uint32_t>(raw.clauses.size());
+        const int32_t internal = raw.numInternalVars++;
+        raw.originalToInternal[static_cast<size_t>(label)] = internal;
+        raw.internalToOriginal.push_back(label);
+        std::vector<OccurrenceEntry>& occurrences = raw.occurrences.emplace_back();
+        occurrences.reserve(2);
+        occurrences.push_back(unitIndex);  // (-b) in the unit clause
+        WeightedClause& unit = raw.clauses.emplace_back();
+        unit.literals.assign(1, makeModelLiteral(static_cast<uint32_t>(internal), false));
+        unit.weight = raw.clauses[j].weight;
+        if (static_cast<int64_t>(raw.clauses.size()) > raw.nClauses) ++raw.nClauses;
 
         // Clause j becomes C | b and hard.
-        const uint32_t internal = static_cast<uint32_t>(raw.originalToInternal[label]);
-        raw.clauses[j].literals.push_back(makeModelLiteral(internal, true));
-        raw.occurrences[internal].push_back(static_cast<uint32_t>(j) | kSignBit);
-        raw.clauses[j].weight = raw.topWeight;
+        WeightedClause& clause = raw.clauses[j];
+        clause.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), true));
+        occurrences.push_back(static_cast<uint32_t>(j) | kSignBit);
+        clause.weight = raw.topWeight;
         raw.totalWeight += raw.topWeight;
-
-        bookkeeping.literalCounters[j] += 1;
-        bookkeeping.literalCounters.push_back(1);
     }
     logInfo(formatText("added labels = %d", raw.numAddedLabels));
 }

@@ -30,7 +30,7 @@ bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds);
 
 // Identifies existing label clauses, then labels every other soft clause.
 // Logs "identified labels = " and "added labels = ".
-void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping);
+void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping);
 
 // Counts of the two propagation steps.
 struct PropagationCounts {
@@ -53,5 +53,5 @@ uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedVa
 // when they apply, then buildInstanceFrom into `working`, with their log
 // lines. `lapStartNanoseconds` is the reader's lap clock, restarted here.
 // `raw` is used up: `working` takes over its vectors.
-void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
+void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds);

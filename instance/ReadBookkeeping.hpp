@@ -1,7 +1,7 @@
 #pragma once
 // What the WCNF reader records while reading, for the preprocessing that
 // follows it (labelling and propagation), indexed by the original 0-based
-// variable index v = |literal| - 1, plus one literal counter per clause.
+// variable index v = |literal| - 1.
 //
 // Every literal of the file updates the bookkeeping of its variable, so that
 // bookkeeping is one byte per variable: the vector stays in the cache even
@@ -76,21 +76,8 @@ struct ReadBookkeeping {
     // The polarity record covers variables 0 .. seenVariables - 1: the
     // highest variable number used in any clause line.
     int32_t seenVariables = 0;
-    // Raw clause index of the last soft unit clause (v) or (-v). When one
-    // sign's unit is a label, the other sign has no soft literal at all, so
-    // one index serves both signs.
-    std::vector<int32_t> lastSoftUnitClause;
-    // Per clause added to the raw instance: its literal count when added.
-    // Propagation counts it down (-1 once the clause is satisfied).
-    std::vector<int32_t> literalCounters;
-    // Fixed values used when no propagation runs: all free, one per original
-    // variable (label variables included).
-    std::vector<int32_t> initialFixedValues;
 
     PolarityState polarity(size_t v) const { return polarityOf(variableFlags[v]); }
 
-    void resizeVariables(size_t count) {
-        variableFlags.resize(count, 0);
-        lastSoftUnitClause.resize(count, 0);
-    }
+    void resizeVariables(size_t count) { variableFlags.resize(count, 0); }
 };

@@ -10,7 +10,6 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
     std::vector<uint8_t>& flags = bookkeeping.variableFlags;
     // Occurrences per internal variable; at most one per variable used.
     std::vector<uint32_t> counts(static_cast<size_t>(bookkeeping.seenVariables), 0);
-    bookkeeping.literalCounters.resize(clauseCount);
 
     int32_t nextInternal = 0;
     for (size_t c = 0; c < clauseCount; ++c) {
@@ -31,14 +30,11 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
             literal = (literal & kSignBit) | static_cast<uint32_t>(internal);
             ++counts[static_cast<size_t>(internal)];
         }
-        const size_t size = clause.literals.size();
-        if (size == 1 && !hard) {
+        if (clause.literals.size() == 1 && !hard) {
             // The unit's variable, back from the renumbered literal.
             const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(clause.literals[0])]);
             flags[v] |= static_cast<uint8_t>(kSoftUnitAdded << signShift(literalIsPositive(clause.literals[0])));
-            bookkeeping.lastSoftUnitClause[v] = static_cast<int32_t>(c);
         }
-        bookkeeping.literalCounters[c] = static_cast<int32_t>(size);
     }
     raw.numInternalVars = nextInternal;
 

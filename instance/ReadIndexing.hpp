@@ -23,8 +23,7 @@
 // numInternalVars 0. A clause is hard when its weight equals `hardWeight`;
 // it then takes raw.topWeight as its weight (the two differ while the hard
 // weight of the file is computed from the soft weights). Fills
-// `bookkeeping`'s variable bits, soft unit clauses and literal counters
-// (the literals of clause lines that were not added, those of weight 0, are
-// recorded by the reader itself), renumbers every literal, and builds
-// raw.occurrences with each list sized once.
+// `bookkeeping`'s variable bits (the literals of clause lines that were not
+// added, those of weight 0, are recorded by the reader itself), renumbers
+// every literal, and builds raw.occurrences with each list sized once.
 void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight);

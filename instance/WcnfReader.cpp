@@ -141,7 +141,6 @@ void WcnfReader::readProblemLine() {
     if (declaredClauses_ < 0) fail(formatText("negative clause count %d in the p line", declaredClauses_));
 
     const auto variables = static_cast<size_t>(declaredVars_);
-    book_.initialFixedValues.assign(variables, 0);
     book_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
@@ -288,7 +287,6 @@ bool WcnfReader::read(const std::string& fileName) {
         working_.totalWeight = raw_.totalWeight;
         return false;
     }
-    if (format_ == WcnfFormat::HardMarked) book_.initialFixedValues.assign(raw_.originalToInternal.size(), 0);
     raw_.isWeighted = softWeightsDiffer_;
     raw_.avgSoftWeight =
         raw_.numSoftClauses == 0
