@@ -3,13 +3,22 @@
 #include <cassert>
 #include <vector>
 
+namespace {
+
+// What the pass keeps per original variable, side by side so that one
+// cache line serves both lookups of a literal.
+struct VariableSlot {
+    int32_t internal = -1;
+    uint32_t occurrences = 0;
+};
+
+}  // namespace
+
 void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight) {
     assert(raw.numInternalVars == 0 && raw.internalToOriginal.empty());
     const size_t clauseCount = raw.clauses.size();
-    std::vector<int32_t>& originalToInternal = raw.originalToInternal;
     std::vector<uint8_t>& flags = bookkeeping.variableFlags;
-    // Occurrences per internal variable; at most one per variable used.
-    std::vector<uint32_t> counts(static_cast<size_t>(bookkeeping.seenVariables), 0);
+    std::vector<VariableSlot> slots(static_cast<size_t>(bookkeeping.seenVariables));
 
     int32_t nextInternal = 0;
     for (size_t c = 0; c < clauseCount; ++c) {
@@ -18,17 +27,17 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
         if (hard) clause.weight = raw.topWeight;
         for (ModelLiteral& literal : clause.literals) {
             const uint32_t v = literalVariable(literal);
-            assert(v < flags.size() && v < originalToInternal.size());
+            assert(v < slots.size() && v < flags.size());
             const int shift = signShift(literalIsPositive(literal));
             if (hard) recordHardLiteral(flags[v], shift);
             else recordSoftLiteral(flags[v], shift);
-            int32_t& internal = originalToInternal[v];
-            if (internal < 0) {
-                internal = nextInternal++;
+            VariableSlot& slot = slots[v];
+            if (slot.internal < 0) {
+                slot.internal = nextInternal++;
                 raw.internalToOriginal.push_back(static_cast<int32_t>(v));
             }
-            literal = (literal & kSignBit) | static_cast<uint32_t>(internal);
-            ++counts[static_cast<size_t>(internal)];
+            ++slot.occurrences;
+            literal = (literal & kSignBit) | static_cast<uint32_t>(slot.internal);
         }
         if (clause.literals.size() == 1 && !hard) {
             // The unit's variable, back from the renumbered literal.
@@ -37,12 +46,25 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
         }
     }
     raw.numInternalVars = nextInternal;
+    assert(raw.originalToInternal.size() >= slots.size());
+    for (size_t v = 0; v < slots.size(); ++v) raw.originalToInternal[v] = slots[v].internal;
 
-    // Every list gets its exact size before the entries go in, in clause
-    // order: the lists addClause builds.
-    raw.occurrences.assign(static_cast<size_t>(nextInternal), {});
-    for (size_t i = 0; i < raw.occurrences.size(); ++i) raw.occurrences[i].reserve(counts[i]);
+    // Every list gets its exact size first; the entries then go in, in
+    // clause order (the lists addClause builds), through one write position
+    // per variable: a pointer array a third of the size of the vectors'
+    // own bookkeeping, which is what every entry would touch otherwise.
+    // Labelling may add one list per soft clause: room for them is only
+    // address space until used.
+    const auto variables = static_cast<size_t>(nextInternal);
+    raw.occurrences.reserve(variables + raw.numSoftClauses);
+    raw.occurrences.assign(variables, {});
+    std::vector<OccurrenceEntry*> next(variables);
+    for (size_t i = 0; i < variables; ++i) {
+        std::vector<OccurrenceEntry>& list = raw.occurrences[i];
+        list.resize(slots[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
+        next[i] = list.data();
+    }
     for (size_t c = 0; c < clauseCount; ++c)
         for (const ModelLiteral literal : raw.clauses[c].literals)
-            raw.occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+            *next[literalVariable(literal)]++ = static_cast<uint32_t>(c) | (literal & kSignBit);
 }

@@ -147,6 +147,10 @@ void WcnfReader::readProblemLine() {
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
     raw_.initLiterals();
+    // Labelling may append one unit clause per soft clause. Room for them
+    // is only address space until it is used, and growing the clause array
+    // later would copy it whole and fault in all its pages once more.
+    raw_.clauses.reserve(2 * static_cast<size_t>(declaredClauses_));
 }
 
 void WcnfReader::startHardMarkedFormat() {
