@@ -15,6 +15,7 @@ bool BufferedGzipReader::open(const std::string& path) {
     line_ = 1;
     position_ = 0;
     filled_ = 0;
+    blockOffset_ = 0;
     source_ = openDecompressingSource(path);
     if (source_ == nullptr) return false;
     refill();
@@ -29,6 +30,7 @@ void BufferedGzipReader::close() {
 }
 
 bool BufferedGzipReader::refill() {
+    blockOffset_ += static_cast<uint64_t>(filled_);
     position_ = 0;
     filled_ = 0;
     buffer_[0] = 0;

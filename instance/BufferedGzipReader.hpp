@@ -114,6 +114,11 @@ public:
 
     // 1-based number of the line that holds the next unread byte.
     int64_t lineNumber() const { return line_; }
+    // Decompressed bytes before the next unread byte.
+    uint64_t offset() const { return blockOffset_ + static_cast<uint64_t>(position_); }
+    // The source's guess of the decompressed size (DecompressingSource::
+    // sizeHint), 0 when unknown.
+    uint64_t sizeHint() const { return source_ == nullptr ? 0 : source_->sizeHint(); }
 
 private:
     static bool isDigit(int byte) { return byte >= '0' && byte <= '9'; }
@@ -147,5 +152,6 @@ private:
     int32_t position_ = 0;
     int32_t filled_ = 0;
     int64_t line_ = 1;
+    uint64_t blockOffset_ = 0;  // decompressed bytes in the blocks before this one
     std::string path_;
 };

@@ -19,6 +19,8 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
     const size_t clauseCount = raw.clauses.size();
     std::vector<uint8_t>& flags = bookkeeping.variableFlags;
     std::vector<VariableSlot> slots(static_cast<size_t>(bookkeeping.seenVariables));
+    // Every variable used and every label that labelling may add.
+    raw.internalToOriginal.reserve(slots.size() + raw.numSoftClauses);
 
     int32_t nextInternal = 0;
     for (size_t c = 0; c < clauseCount; ++c) {

@@ -31,6 +31,7 @@
 
 #include "instance/WcnfReader.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "instance/BufferedGzipReader.hpp"
@@ -70,6 +71,7 @@ private:
     uint64_t readClauseWeight(bool& hard);
     void takeLiteral(int32_t literal, bool hard, bool added);
     void growVariables(int64_t count);
+    void reserveFromSizeHint();
     void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
@@ -157,6 +159,27 @@ void WcnfReader::startHardMarkedFormat() {
     format_ = WcnfFormat::HardMarked;
     raw_.topWeight = kPendingTopWeight;
     working_.topWeight = kPendingTopWeight;
+}
+
+// Without a p line the clause count is not declared, and a clause array
+// that doubles its way up copies itself and faults in its pages over and
+// over. Once a sample of clause lines is read, the count is estimated from
+// the decompressed size of the file (when the source can tell it) and the
+// bytes per clause so far, with room for the labels as with a p line. A
+// wrong guess costs nothing but address space (too high) or the regrowth
+// that happens anyway (too low).
+constexpr int32_t kClausesBeforeEstimate = 1 << 14;
+
+void WcnfReader::reserveFromSizeHint() {
+    const uint64_t total = input_.sizeHint();
+    const uint64_t sampled = input_.offset();
+    if (sampled == 0 || total <= sampled) return;
+    uint64_t expected = static_cast<uint64_t>(clausesAdded_) * (total / sampled) +
+                        static_cast<uint64_t>(clausesAdded_) * (total % sampled) / sampled;
+    expected += expected / 8;
+    // A clause line takes at least four bytes ("1 0" and a line feed).
+    expected = std::min({expected, total / 4, uint64_t{INT32_MAX}});
+    raw_.clauses.reserve(2 * static_cast<size_t>(expected));
 }
 
 // Grows the per-variable containers to `count` variables (no p line).
@@ -257,6 +280,7 @@ void WcnfReader::readClauseLine() {
     stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
     stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
     ++clausesAdded_;
+    if (clausesAdded_ == kClausesBeforeEstimate && format_ == WcnfFormat::HardMarked) reserveFromSizeHint();
 }
 
 // The hard weight of a format that does not state it: 1 + the soft sum.
