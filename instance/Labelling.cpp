@@ -12,15 +12,14 @@
 // added. Label variables take the original indices right after the highest
 // variable used in the file, in clause order.
 //
-// The reading bookkeeping tells for every variable whether one of its soft
-// unit clauses is such a label, and a label variable has exactly one soft
-// unit clause of that sign, so a soft unit clause is identified by looking
-// at its own variable: no clause index per variable is needed. The number
-// of new labels is counted first, so that every container grows once.
+// The reading bookkeeping holds which soft clauses keep their shape
+// (ReadIndexing.hpp), so only the clauses that change are visited, and
+// every container grows once.
 
 #include <cassert>
 
 #include "instance/Preprocessing.hpp"
+#include "instance/ReadIndexing.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
@@ -30,19 +29,6 @@ bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
     return raw.numHardClauses > 0 ||
            (!raw.isWeighted && raw.numSoftClauses > kUnweightedLabellingThreshold);
 }
-
-namespace {
-
-// Soft clause `clause` is the unit clause that already acts as the label of
-// its variable.
-bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause) {
-    if (clause.literals.size() != 1) return false;
-    const ModelLiteral literal = clause.literals[0];
-    const auto original = static_cast<size_t>(raw.internalToOriginal[literalVariable(literal)]);
-    return isLabelSign(bookkeeping.variableFlags[original], literalIsPositive(literal));
-}
-
-}  // namespace
 
 void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
     const auto variables = static_cast<size_t>(raw.nVars);
@@ -55,20 +41,15 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
     logInfo(formatText("identified labels = %d", identified));
 
     const int32_t base = raw.nVars;
-    const int32_t clauseCount = raw.nClauses;
-    assert(static_cast<size_t>(clauseCount) == raw.clauses.size());
-    const auto labelled = [&](const WeightedClause& clause) {
-        return clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause);
-    };
-    size_t labels = 0;
-    for (int32_t j = 0; j < clauseCount; ++j) labels += labelled(raw.clauses[j]) ? 1 : 0;
+    assert(raw.clauses.size() == static_cast<size_t>(raw.nClauses));
+    const size_t labels = bookkeeping.clausesToLabel.size();
     raw.clauses.reserve(raw.clauses.size() + labels);
     raw.originalToInternal.reserve(raw.originalToInternal.size() + labels);
     raw.internalToOriginal.reserve(raw.internalToOriginal.size() + labels);
     raw.occurrences.reserve(raw.occurrences.size() + labels);
 
-    for (int32_t j = 0; j < clauseCount; ++j) {
-        if (!labelled(raw.clauses[j])) continue;
+    for (const uint32_t j : bookkeeping.clausesToLabel) {
+        assert(raw.clauses[j].weight != raw.topWeight);
         ++raw.numAddedLabels;
         const int32_t label = base + raw.numAddedLabels - 1;  // original index of b
         raw.setNumVars(label + 1);

@@ -28,7 +28,8 @@ constexpr uint32_t kUnweightedLabellingThreshold = 9690;
 
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds);
 
-// Identifies existing label clauses, then labels every other soft clause.
+// Counts the existing label clauses, then labels every other soft clause
+// (bookkeeping.clausesToLabel, as indexReadClauses left it for `raw`).
 // Logs "identified labels = " and "added labels = ".
 void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping);
 

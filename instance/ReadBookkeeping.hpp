@@ -76,6 +76,11 @@ struct ReadBookkeeping {
     // The polarity record covers variables 0 .. seenVariables - 1: the
     // highest variable number used in any clause line.
     int32_t seenVariables = 0;
+    // Raw clause indices, ascending, of the soft clauses that labelling
+    // gives a label: all but the soft unit clauses that already act as the
+    // label of their variable. Found in the last pass over the clauses after
+    // reading (indexReadClauses), so labelling touches only these.
+    std::vector<uint32_t> clausesToLabel;
 
     PolarityState polarity(size_t v) const { return polarityOf(variableFlags[v]); }
 

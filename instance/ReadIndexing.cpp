@@ -66,7 +66,22 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
         list.resize(slots[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
         next[i] = list.data();
     }
-    for (size_t c = 0; c < clauseCount; ++c)
-        for (const ModelLiteral literal : raw.clauses[c].literals)
+    // The bookkeeping bits are complete now, so the same pass finds the
+    // clauses that labelling will change.
+    std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
+    toLabel.clear();
+    for (size_t c = 0; c < clauseCount; ++c) {
+        const WeightedClause& clause = raw.clauses[c];
+        for (const ModelLiteral literal : clause.literals)
             *next[literalVariable(literal)]++ = static_cast<uint32_t>(c) | (literal & kSignBit);
+        if (clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause))
+            toLabel.push_back(static_cast<uint32_t>(c));
+    }
+}
+
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause) {
+    if (clause.literals.size() != 1) return false;
+    const ModelLiteral literal = clause.literals[0];
+    const auto original = static_cast<size_t>(raw.internalToOriginal[literalVariable(literal)]);
+    return isLabelSign(bookkeeping.variableFlags[original], literalIsPositive(literal));
 }

@@ -24,6 +24,14 @@
 // it then takes raw.topWeight as its weight (the two differ while the hard
 // weight of the file is computed from the soft weights). Fills
 // `bookkeeping`'s variable bits (the literals of clause lines that were not
-// added, those of weight 0, are recorded by the reader itself), renumbers
-// every literal, and builds raw.occurrences with each list sized once.
+// added, those of weight 0, are recorded by the reader itself) and the
+// clauses to label, renumbers every literal, and builds raw.occurrences
+// with each list sized once.
 void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight);
+
+// Soft clause `clause` of the indexed raw instance is a unit clause that
+// already acts as the label of its variable: the bookkeeping tells for
+// every variable whether one of its soft unit clauses is such a label, and
+// a label variable has exactly one soft unit clause of that sign, so the
+// clause's own variable decides.
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause);
