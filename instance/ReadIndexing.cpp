@@ -52,20 +52,14 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
     for (size_t v = 0; v < slots.size(); ++v) raw.originalToInternal[v] = slots[v].internal;
 
     // Every list gets its exact size first; the entries then go in, in
-    // clause order (the lists addClause builds), through one write position
-    // per variable: a pointer array a third of the size of the vectors'
-    // own bookkeeping, which is what every entry would touch otherwise.
-    // Labelling may add one list per soft clause: room for them is only
-    // address space until used.
+    // clause order: the lists addClause builds. Labelling may add one list
+    // per soft clause: room for them is only address space until used.
     const auto variables = static_cast<size_t>(nextInternal);
     raw.occurrences.reserve(variables + raw.numSoftClauses);
     raw.occurrences.assign(variables, {});
-    std::vector<OccurrenceEntry*> next(variables);
-    for (size_t i = 0; i < variables; ++i) {
-        std::vector<OccurrenceEntry>& list = raw.occurrences[i];
-        list.resize(slots[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
-        next[i] = list.data();
-    }
+    for (size_t i = 0; i < variables; ++i)
+        raw.occurrences[i].reserve(slots[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
+    slots = {};
     // The bookkeeping bits are complete now, so the same pass finds the
     // clauses that labelling will change.
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
@@ -73,7 +67,7 @@ void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_
     for (size_t c = 0; c < clauseCount; ++c) {
         const WeightedClause& clause = raw.clauses[c];
         for (const ModelLiteral literal : clause.literals)
-            *next[literalVariable(literal)]++ = static_cast<uint32_t>(c) | (literal & kSignBit);
+            raw.occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
         if (clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause))
             toLabel.push_back(static_cast<uint32_t>(c));
     }
