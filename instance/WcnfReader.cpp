@@ -148,11 +148,15 @@ void WcnfReader::readProblemLine() {
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
+    // Labelling may append one unit clause per soft clause, and growing the
+    // clause array then would copy it whole and fault in all its pages once
+    // more. Room for them is only address space until it is used; it is
+    // taken when the file can hold that many clauses (a clause line takes
+    // at least four bytes: "1 0" and a line feed), and before initLiterals,
+    // whose own reservation then finds it.
+    if (const uint64_t size = input_.sizeHint(); size > 0)
+        raw_.clauses.reserve(2 * static_cast<size_t>(std::min<uint64_t>(declaredClauses_, size / 4)));
     raw_.initLiterals();
-    // Labelling may append one unit clause per soft clause. Room for them
-    // is only address space until it is used, and growing the clause array
-    // later would copy it whole and fault in all its pages once more.
-    raw_.clauses.reserve(2 * static_cast<size_t>(declaredClauses_));
 }
 
 void WcnfReader::startHardMarkedFormat() {
