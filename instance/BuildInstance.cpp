@@ -82,11 +82,12 @@ private:
 
 // A source clause with counter `counter`: a satisfied clause (counter -1)
 // is dropped; any other counts in the total weight; a clause with every
-// literal false (counter 0) is dropped too. True when the clause goes into
-// the target, without its fixed literals.
+// literal false (counter 0) is dropped too, and counted when it is hard.
+// True when the clause goes into the target, without its fixed literals.
 bool survives(const WeightedClause& clause, int32_t counter, MaxSatInstance& target) {
     if (counter < 0) return false;
     target.totalWeight += clause.weight;
+    if (counter == 0 && clause.weight == target.topWeight) ++target.falsifiedHardClauses;
     return counter > 0;
 }
 
@@ -255,6 +256,7 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     // Every value fixed so far, by input variable: the source's record plus
     // the values fixed now.
     target.originalFixedValues = source.originalFixedValues;
+    target.falsifiedHardClauses += source.falsifiedHardClauses;
     coverOriginalVariables(target);
     const int32_t fixedInternals = std::min(source.numInternalVars, static_cast<int32_t>(fixedValues.size()));
     for (int32_t s = 0; s < fixedInternals; ++s)

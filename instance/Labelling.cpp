@@ -9,8 +9,14 @@
 // holds for (-v) with the signs swapped. Such clauses are identified and
 // kept. Every other soft clause C of weight w becomes the hard clause C | b
 // with a fresh variable b, and the soft unit clause (-b) of weight w is
-// added. Label variables take the original indices right after the highest
-// variable used in the file, in clause order.
+// added. Label variables take the original indices right after every
+// variable the file declares (and so after the highest one it uses), in
+// clause order. They must never share an index with a declared variable:
+// the solution line leaves out exactly the last numAddedLabels original
+// indices and the label polish of the local search visits exactly those, so
+// a label placed on a declared but unused index would be printed under that
+// variable's name and missed by the polish, which can leave a label true
+// whose clause is satisfied and report a cost above the file's.
 //
 // The reading bookkeeping holds which soft clauses keep their shape
 // (ReadIndexing.hpp), so only the clauses that change are visited, and
@@ -40,7 +46,8 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
     }
     logInfo(formatText("identified labels = %d", identified));
 
-    const int32_t base = raw.nVars;
+    const int32_t base = static_cast<int32_t>(raw.originalToInternal.size());
+    assert(base >= raw.nVars);
     assert(raw.clauses.size() == static_cast<size_t>(raw.nClauses));
     const size_t labels = bookkeeping.clausesToLabel.size();
     raw.clauses.reserve(raw.clauses.size() + labels);
@@ -53,8 +60,7 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
         ++raw.numAddedLabels;
         const int32_t label = base + raw.numAddedLabels - 1;  // original index of b
         raw.setNumVars(label + 1);
-        // One more original variable; b's own entry may be an earlier one
-        // (a declared variable that no clause used).
+        // One more original variable: b itself.
         raw.originalToInternal.push_back(-1);
 
         // The new soft unit (-b) takes over the weight, and b the next

@@ -26,6 +26,7 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
     originalToInternal = std::exchange(other.originalToInternal, {});
     internalToOriginal = std::exchange(other.internalToOriginal, {});
     originalFixedValues = std::exchange(other.originalFixedValues, {});
+    falsifiedHardClauses = other.falsifiedHardClauses;
     return *this;
 }
 

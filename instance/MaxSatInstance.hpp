@@ -6,7 +6,7 @@
 // (0, 1, 2, ...) in the order of its first occurrence in a clause added to
 // the instance. `originalToInternal` and `internalToOriginal` translate
 // between the original numbering (file variable number minus 1; label
-// variables follow the highest variable used) and the internal one.
+// variables follow every declared variable) and the internal one.
 //
 // Invariants:
 //  - the two maps are inverse to each other on every mapped variable;
@@ -67,6 +67,11 @@ public:
     // still give it this value, or a clause of the input it satisfied could
     // come out falsified. Shorter than originalToInternal means free beyond.
     std::vector<int8_t> originalFixedValues;
+    // Hard clauses that a rebuild left out because the fixed values falsify
+    // every literal (an empty hard clause among them). Fixed values only
+    // come from forced or pure assignments, so a count above 0 means the
+    // hard clauses cannot all be satisfied, although no clause held shows it.
+    int32_t falsifiedHardClauses = 0;
 
     MaxSatInstance() = default;
     MaxSatInstance(const MaxSatInstance&) = default;

@@ -38,15 +38,98 @@ inline uint64_t lehmerStateFromSeed(int32_t seed) {
     return state == 0 ? 1 : state;
 }
 
+// The product is below 2^46, and 2^31 = 1 modulo 2^31 - 1, so adding the
+// bits above 31 to the low 31 bits and subtracting the modulus at most once
+// gives the remainder without a division.
 inline uint64_t nextLehmer(uint64_t& state) {
-    state = state * kLehmerMultiplier % kLehmerModulus;
+    const uint64_t product = state * kLehmerMultiplier;
+    uint64_t reduced = (product & kLehmerModulus) + (product >> 31);
+    if (reduced >= kLehmerModulus) reduced -= kLehmerModulus;
+    state = reduced;
     return state;
 }
 
-// Uniform index below n (n > 0): the next output modulo n.
+// state * multiplier mod (2^31 - 1) for any multiplier below the modulus:
+// the high part of the product is below the multiplier, so one subtraction
+// completes the reduction.
+inline uint64_t jumpLehmer(uint64_t state, uint64_t multiplier) {
+    const uint64_t product = state * multiplier;
+    uint64_t reduced = (product & kLehmerModulus) + (product >> 31);
+    if (reduced >= kLehmerModulus) reduced -= kLehmerModulus;
+    return reduced;
+}
+
+constexpr uint64_t lehmerMultiplierPower(int exponent) {
+    uint64_t power = 1;
+    for (int i = 0; i < exponent; ++i) power = power * kLehmerMultiplier % kLehmerModulus;
+    return power;
+}
+
+// The next `count` outputs of the generator, in order, handed to visit(output),
+// which returns true to stop early. Afterwards the state is that of the last
+// output handed over, exactly as if the outputs had been drawn one by one.
+// Long runs of draws are bound by the latency of the serial chain, so the
+// outputs are computed in eight interleaved chains that each jump eight steps
+// (multiplier 16807^8); ahead(output) is called for the outputs of the next
+// block, for prefetching what visit will read.
+template <typename Ahead, typename Visit>
+inline void lehmerDraws(uint64_t& state, int64_t count, Ahead&& ahead, Visit&& visit) {
+    constexpr int kLanes = 8;
+    constexpr uint64_t kJump = lehmerMultiplierPower(kLanes);
+    if (count <= 0) return;
+    uint64_t lanes[kLanes];
+    uint64_t chain = state;
+    for (int j = 0; j < kLanes; ++j) {
+        lanes[j] = nextLehmer(chain);
+        ahead(lanes[j]);
+    }
+    int64_t done = 0;
+    for (;;) {
+        uint64_t following[kLanes];
+        for (int j = 0; j < kLanes; ++j) following[j] = jumpLehmer(lanes[j], kJump);
+        if (done + kLanes < count)
+            for (int j = 0; j < kLanes; ++j) ahead(following[j]);
+        for (int j = 0; j < kLanes; ++j) {
+            ++done;
+            if (visit(lanes[j]) || done == count) {
+                state = lanes[j];
+                return;
+            }
+        }
+        for (int j = 0; j < kLanes; ++j) lanes[j] = following[j];
+    }
+}
+
+// Uniform index below n (n > 0): the next output modulo n. Outputs fit in
+// 31 bits, so a 32-bit remainder suffices whenever n does.
 inline uint32_t lehmerIndex(uint64_t& state, uint64_t n) {
     assert(n > 0);
-    return static_cast<uint32_t>(nextLehmer(state) % n);
+    const uint64_t value = nextLehmer(state);
+    if (n > 0xFFFFFFFFu) return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(value) % static_cast<uint32_t>(n);
+}
+
+// Remainder by a fixed divisor without a division instruction (Lemire,
+// Kaser and Kurz, "Faster remainder by direct computation", 2019): exact for
+// every 32-bit dividend and divisor.
+class FastModulo {
+public:
+    explicit FastModulo(uint32_t divisor) : divisor_(divisor), inverse_(~uint64_t{0} / divisor + 1) {
+        assert(divisor > 0);
+    }
+    uint32_t operator()(uint32_t value) const {
+        const uint64_t low = inverse_ * value;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * divisor_) >> 64);
+    }
+
+private:
+    uint64_t divisor_;
+    uint64_t inverse_;
+};
+
+// Uniform index below the divisor of `modulo`: the next output modulo it.
+inline uint32_t lehmerIndex(uint64_t& state, const FastModulo& modulo) {
+    return modulo(static_cast<uint32_t>(nextLehmer(state)));
 }
 
 // Uniform fraction in (0, 1).
@@ -76,9 +159,11 @@ inline int32_t geometricDraw(uint64_t& state, double p) {
 // swap a[i] with a[r mod (i + 1)] (r from the shuffle generator) when i > 0,
 // then examine a[i]. Returns the position of the first entry for which
 // `qualifies` is true, or -1. The array stays permuted.
+// Arrays hold fewer than 2^32 entries, so the remainder is taken in 32 bits.
 template <typename Qualifies>
 inline int64_t shuffledScan(uint32_t* a, size_t n, Qualifies&& qualifies) {
-    for (size_t i = n; i-- > 0;) {
+    assert(n <= 0xFFFFFFFFu);
+    for (uint32_t i = static_cast<uint32_t>(n); i-- > 0;) {
         if (i > 0) std::swap(a[i], a[nextWalkRandom() % (i + 1)]);
         if (qualifies(a[i])) return static_cast<int64_t>(i);
     }

@@ -3,9 +3,11 @@
 
 #include "localsearch/SrSolver.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "localsearch/Random.hpp"
+#include "sat/Solver.hpp"
 
 SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
                    Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
@@ -42,7 +44,17 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     unsatCandidates.resetUniverse(nClauses);
 
     clauseWeights.resize(nClauses);
-    for (uint32_t k = 0; k < nClauses; ++k) clauseWeights[k] = instance.clauses[k].weight;
+    clauseLiteralStart.resize(static_cast<size_t>(nClauses) + 1);
+    uint64_t literalTotal = 0;
+    for (uint32_t k = 0; k < nClauses; ++k) {
+        clauseWeights[k] = instance.clauses[k].weight;
+        clauseLiteralStart[k] = literalTotal;
+        literalTotal += instance.clauses[k].literals.size();
+    }
+    clauseLiteralStart[nClauses] = literalTotal;
+    clauseLiterals.reserve(literalTotal);
+    for (const WeightedClause& clause : instance.clauses)
+        clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());
 
     // Variables without occurrence list (declared but never used) get an
     // empty range.
@@ -58,6 +70,11 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
         occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
 }
 
+void SrSolver::storeLiteralOrder() {
+    for (uint32_t k = 0; k < numClauses(); ++k)
+        std::copy(literalsBegin(k), literalsEnd(k), instance.clauses[k].literals.begin());
+}
+
 // The work-based clock: approxTimeFactor * 10000 clause visits count as one
 // millisecond. Option approxtime may be 0, which makes the quotient infinite
 // (or undefined with no visits); the conversion saturates instead of
@@ -68,3 +85,6 @@ int32_t SrSolver::approximateSeconds() const {
     if (seconds >= 2147483647.0) return 2147483647;
     return static_cast<int32_t>(seconds);
 }
+
+// Out of line: the owned repair solver is an incomplete type in the header.
+SrSolver::~SrSolver() = default;

@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "instance/BitVector.hpp"
@@ -53,6 +54,7 @@ class SrSolver {
 public:
     SrSolver(const MaxSatInstance& instance, const SearchParameters& parameters,
              Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+    ~SrSolver();
     SrSolver(const SrSolver&) = delete;
     SrSolver& operator=(const SrSolver&) = delete;
 
@@ -71,6 +73,8 @@ public:
     // Back to the best assignment, free flips of the label variables, mark.
     void finishSearch();
     void printStatistics() const;
+    // Copies the search's literal order back into instance.clauses.
+    void storeLiteralOrder();
 
     // --- Flips (flip.cpp) -------------------------------------------------
     // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
@@ -93,6 +97,16 @@ public:
     uint32_t pickUnsatClause();
     // False when no unsatisfied clause to start from was found.
     bool randomWalk();
+
+    // --- Repair through the CDCL solver (satRepair.cpp) ---------------------
+    // Moves the search to a model of the hard clauses and a few sampled
+    // unsatisfied soft clauses, starting the solver from currentAssignment.
+    void repairThroughSat();
+    // Builds satVariableOf; without a solver first loads satInstance's hard
+    // clauses into a plain solver owned by the search.
+    void attachRepairSolver();
+    // Removes the clauses stored by the current repair from the solver.
+    void discardRepairClauses();
 
     // --- Best assignment and acceptance (acceptance.cpp, finalCheck.cpp) --
     void endIteration();
@@ -164,6 +178,18 @@ public:
     Glucose::Solver* satSolver;          // CDCL solver for repairs; not owned, may be null
     MaxSatInstance* satInstance;         // instance whose numbering satSolver uses; not owned
     BitVector satModel;                  // model of the last successful repair
+    // The solver of the repairs when the run had none to hand over.
+    std::unique_ptr<Glucose::Solver> ownedSatSolver;
+    // Per local variable, its solver variable (through the original index
+    // and satInstance's numbering); built at the first repair.
+    std::vector<int32_t> satVariableOf;
+    // Working storage of one repair: the chosen clauses, and the sorted
+    // solver literals of the clauses it stored (clause j is
+    // repairClauseLiterals[repairClauseStarts[j] .. repairClauseStarts[j + 1])).
+    std::vector<uint32_t> repairSelection;
+    std::vector<int32_t> repairClauseLiterals;
+    std::vector<uint32_t> repairClauseStarts;
+    std::vector<int32_t> repairScratch;
 
     // --- Run constants and flat search data derived at construction ------
     int32_t seed;                        // seeds walkRandomState when solve starts
@@ -177,14 +203,29 @@ public:
     // occurrenceStart[v + 1]), in the same order.
     std::vector<uint64_t> occurrenceStart;
     std::vector<OccurrenceEntry> occurrenceEntries;
+    // The clause literal lists flattened the same way: clause k holds
+    // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
+    // The search reads and permutes this copy (the scans of doubly satisfied
+    // clauses shuffle it in place); storeLiteralOrder writes the order back
+    // into instance.clauses when the search ends.
+    std::vector<uint64_t> clauseLiteralStart;
+    std::vector<ModelLiteral> clauseLiterals;
     // Reused buffers for the temporary copies that shuffled scans permute.
     std::vector<uint32_t> literalBuffer;
     std::vector<uint32_t> occurrenceBuffer;
+    std::vector<uint64_t> unsatSampleWeights;  // weights of unsatSample, position by position
+    std::vector<uint32_t> plateauVariables;  // the drawn variables of one round of plateau moves
 
     static_assert(std::atomic<bool>::is_always_lock_free, "the termination handler needs a lock-free flag");
 
     uint32_t numVars() const { return static_cast<uint32_t>(instance.nVars); }
     uint32_t numClauses() const { return static_cast<uint32_t>(instance.nClauses); }
+    ModelLiteral* mutableLiterals(uint32_t k) { return clauseLiterals.data() + clauseLiteralStart[k]; }
+    const ModelLiteral* literalsBegin(uint32_t k) const { return clauseLiterals.data() + clauseLiteralStart[k]; }
+    const ModelLiteral* literalsEnd(uint32_t k) const { return clauseLiterals.data() + clauseLiteralStart[k + 1]; }
+    uint32_t literalCount(uint32_t k) const {
+        return static_cast<uint32_t>(clauseLiteralStart[k + 1] - clauseLiteralStart[k]);
+    }
     const OccurrenceEntry* occurrencesBegin(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v]; }
     const OccurrenceEntry* occurrencesEnd(uint32_t v) const { return occurrenceEntries.data() + occurrenceStart[v + 1]; }
     bool literalIsTrue(ModelLiteral literal) const {
@@ -198,7 +239,7 @@ public:
         }
         unsatCandidates.insert(clause);
     }
-    // Sets both bits vectors of a tracking pair back to false and empties its
+    // Sets the bit vector of a tracking pair back to all false and empties its
     // set. Only members of the set can have a set bit, so clearing their bits
     // clears the whole vector.
     static void clearTracking(BitVector& parity, IndexSet& touched) {

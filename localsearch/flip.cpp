@@ -39,11 +39,17 @@ int64_t SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::ve
         if ((*entry & kSignBit) == nowTrueSign) {
             const int32_t before = counts[k]++;
             if (before == 0) delta += weights[k];
-            else if (kCollectDouble && before == 1) doubleOut->push_back(k);
+            else if (kCollectDouble && before == 1) {
+                doubleOut->push_back(k);
+                __builtin_prefetch(&clauseLiteralStart[k]);  // its literals are scanned next
+            }
         } else if (--counts[k] == 0) {
             delta -= weights[k];
             if (kRecordUnsat) unsatCandidates.insert(k);
-            if (kCollectBroken) brokenOut->push_back(k);
+            if (kCollectBroken) {
+                brokenOut->push_back(k);
+                __builtin_prefetch(&clauseLiteralStart[k]);  // a candidate may come from it
+            }
         }
     }
     objective += delta;

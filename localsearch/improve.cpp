@@ -30,7 +30,7 @@ constexpr uint32_t kNoVariable = 0xFFFFFFFFu;
 void SrSolver::improveStep(uint32_t c) {
     assert(c < numClauses());
     assert(trueCounts[c] == 0);
-    assert(!instance.clauses[c].literals.empty());
+    assert(literalCount(c) > 0);
 
     if (veryVerbose) assignmentBeforeStep = currentAssignment;
     stepStartObjective = objective;
@@ -42,8 +42,7 @@ void SrSolver::improveStep(uint32_t c) {
     brokenClauses.clear();
 
     {
-        const std::vector<ModelLiteral>& literals = instance.clauses[c].literals;
-        const uint32_t first = literalVariable(literals[nextWalkRandom() % literals.size()]);
+        const uint32_t first = literalVariable(literalsBegin(c)[nextWalkRandom() % literalCount(c)]);
         flippedInStep.set(first, true);
         stepFlips.push_back(first);
     }
@@ -64,8 +63,7 @@ void SrSolver::improveStep(uint32_t c) {
         uint32_t candidate = kNoVariable;
         shuffledScan(brokenClauses.data(), brokenClauses.size(), [&](uint32_t k) {
             if (trueCounts[k] > 0) return false;
-            const std::vector<ModelLiteral>& literals = instance.clauses[k].literals;
-            literalBuffer.assign(literals.begin(), literals.end());
+            literalBuffer.assign(literalsBegin(k), literalsEnd(k));
             const int64_t position = shuffledScan(literalBuffer.data(), literalBuffer.size(), [&](uint32_t literal) {
                 const uint32_t var = literalVariable(literal);
                 return !flippedInStep[var] && !rejectedInStep.contains(var);
@@ -93,11 +91,14 @@ void SrSolver::improveStep(uint32_t c) {
             stepFlips.push_back(u);
 
             // Follow-up free flips in the clauses that u made doubly
-            // satisfied; the literal scan permutes the clause in place.
+            // satisfied; the literal scan permutes the clause in place. Their
+            // literal lists are requested together first, so that the misses
+            // overlap.
+            for (const uint32_t d : madeDoublySatisfied) __builtin_prefetch(literalsBegin(d));
             shuffledScan(madeDoublySatisfied.data(), madeDoublySatisfied.size(), [&](uint32_t d) {
                 if (trueCounts[d] <= 1) return false;
-                std::vector<ModelLiteral>& literals = instance.clauses[d].literals;
-                const int64_t position = shuffledScan(literals.data(), literals.size(), [&](uint32_t literal) {
+                ModelLiteral* const literals = mutableLiterals(d);
+                const int64_t position = shuffledScan(literals, literalCount(d), [&](uint32_t literal) {
                     const uint32_t w = literalVariable(literal);
                     return !flippedInStep[w] && w != u && literalIsTrue(literal);
                 });

@@ -7,6 +7,11 @@
 // unsatisfied clauses is rebuilt from unsatCandidates, which sheds the
 // clauses satisfied since they were recorded, and the heaviest of
 // maxRandomClauses + 1 random picks from the sample is taken.
+//
+// Late in a search almost every draw misses, so both loops run their full
+// length on every call. The draws come from interleaved generator chains
+// (lehmerDraws), the counts of the next block of draws are prefetched, and
+// the sample's weights are read from an array built with the sample.
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
@@ -14,42 +19,55 @@
 uint32_t SrSolver::pickUnsatClause() {
     const uint32_t nClauses = numClauses();
 
-    uint32_t found = 0;
-    uint32_t best = kNoClause;
-    uint64_t bestWeight = 0;
-    if (nClauses > 0) {
-        for (int32_t draw = 0; draw < maxRandomClauses; ++draw) {
-            const uint32_t k = lehmerIndex(searchRng, nClauses);
-            if (trueCounts[k] != 0) continue;
-            ++found;
-            if (clauseWeights[k] > bestWeight) {
-                best = k;
-                bestWeight = clauseWeights[k];
-            }
-            if (static_cast<int64_t>(found) == perturbToWeights) return best;
-        }
-        if (found > 0) return best;
+    if (nClauses > 0 && maxRandomClauses > 0) {
+        const FastModulo clauseModulo(nClauses);
+        const int32_t* const counts = trueCounts.data();
+        uint32_t found = 0;
+        uint32_t best = kNoClause;
+        uint64_t bestWeight = 0;
+        bool stoppedEarly = false;
+        lehmerDraws(
+            searchRng, maxRandomClauses,
+            [&](uint64_t output) { __builtin_prefetch(&counts[clauseModulo(static_cast<uint32_t>(output))]); },
+            [&](uint64_t output) {
+                const uint32_t k = clauseModulo(static_cast<uint32_t>(output));
+                if (counts[k] != 0) return false;
+                ++found;
+                if (clauseWeights[k] > bestWeight) {
+                    best = k;
+                    bestWeight = clauseWeights[k];
+                }
+                stoppedEarly = static_cast<int64_t>(found) == perturbToWeights;
+                return stoppedEarly;
+            });
+        if (stoppedEarly || found > 0) return best;
     }
 
     unsatSample.clear();
+    unsatSampleWeights.clear();
     unsatCandidates.retainIf([&](uint32_t k) {
-        if (trueCounts[k] != 0 || instance.clauses[k].literals.empty()) return false;
+        if (trueCounts[k] != 0 || literalCount(k) == 0) return false;
         unsatSample.push_back(k);
+        unsatSampleWeights.push_back(clauseWeights[k]);
         return true;
     });
 
     if (unsatSample.empty() || maxRandomClauses < 0) return kNoClause;
-    if (unsatSample.size() == 1) return clauseWeights[unsatSample[0]] > 0 ? unsatSample[0] : kNoClause;
+    if (unsatSample.size() == 1) return unsatSampleWeights[0] > 0 ? unsatSample[0] : kNoClause;
 
-    best = kNoClause;
-    bestWeight = 0;
-    const int64_t picks = static_cast<int64_t>(maxRandomClauses) + 1;
-    for (int64_t pick = 0; pick < picks; ++pick) {
-        const uint32_t k = unsatSample[lehmerIndex(searchRng, unsatSample.size())];
-        if (clauseWeights[k] > bestWeight) {
-            best = k;
-            bestWeight = clauseWeights[k];
-        }
-    }
-    return best;
+    const FastModulo sampleModulo(static_cast<uint32_t>(unsatSample.size()));
+    const uint64_t* const weights = unsatSampleWeights.data();
+    size_t bestPosition = 0;
+    uint64_t bestWeight = 0;
+    lehmerDraws(
+        searchRng, static_cast<int64_t>(maxRandomClauses) + 1, [](uint64_t) {},
+        [&](uint64_t output) {
+            const uint32_t position = sampleModulo(static_cast<uint32_t>(output));
+            if (weights[position] > bestWeight) {
+                bestPosition = position;
+                bestWeight = weights[position];
+            }
+            return false;
+        });
+    return bestWeight > 0 ? unsatSample[bestPosition] : kNoClause;
 }

@@ -18,8 +18,7 @@ bool SrSolver::randomWalk() {
     walkFlipped.clear();
     for (;;) {
         --remaining;
-        const std::vector<ModelLiteral>& literals = instance.clauses[c].literals;
-        literalBuffer.assign(literals.begin(), literals.end());
+        literalBuffer.assign(literalsBegin(c), literalsEnd(c));
         const int64_t position = shuffledScan(literalBuffer.data(), literalBuffer.size(),
                                               [&](uint32_t literal) { return !walkFlipped.contains(literalVariable(literal)); });
         if (position >= 0) {

@@ -28,6 +28,7 @@ void SrSolver::solve(BitVector startAssignment) {
         if (!stopRequested.load()) runIterations();
         finishSearch();
     }
+    storeLiteralOrder();
     printStatistics();
     finalCheck();
 }
@@ -77,7 +78,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
                        instance.totalWeight - objective));
 
     for (uint32_t k = 0; k < nClauses; ++k)
-        if (trueCounts[k] == 0 && !instance.clauses[k].literals.empty()) queueAndRecord(k);
+        if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
     instance.searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
     return true;
 }
@@ -90,12 +91,13 @@ void SrSolver::runIterations() {
         plateauMoves();
 
         if (!first) {
-            // After more than maxStepsPerturbToSat iterations without reaching
-            // the best again, the perturbation is meant to be a repair through
-            // the CDCL solver. The repair needs that solver (satSolver is null
-            // when the start assignment did not come from it) and is not
-            // attached yet, so the random walk perturbs in its place.
-            if (!randomWalk()) return;
+            // A long stall calls for a repair through the CDCL solver; it
+            // needs the instance whose numbering the solver uses.
+            if (iterationsWithoutImprovement > maxStepsPerturbToSat && satInstance != nullptr) {
+                repairThroughSat();
+            } else if (!randomWalk()) {
+                return;
+            }
         }
 
         int64_t counter = 1;
@@ -133,6 +135,19 @@ void SrSolver::finishSearch() {
     markBest();
 }
 
+namespace {
+
+// The average soft weight as a signed 32-bit integer, truncated toward zero.
+// Weights beyond 2^31 make the average too large for the type; it saturates
+// instead of overflowing.
+int32_t truncatedToInt32(double value) {
+    if (!(value > -2147483648.0)) return value != value ? 0 : -2147483647 - 1;
+    if (value >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
 void SrSolver::printStatistics() const {
     logInfo(formatText("Improvements nextharm only improve: %d", onlyImproveFlips));
     logInfo(formatText("Improvements nextharm also without improve: %d", alsoWorseFlips));
@@ -143,7 +158,7 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("final objective value: %" PRIu64, bestObjective));
     std::string features = "further_features =";
     for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
-    features += formatText(" %d", static_cast<int32_t>(instance.avgSoftWeight));
+    features += formatText(" %d", truncatedToInt32(instance.avgSoftWeight));
     logInfo(features);
     logInfo(formatText("sr_clique_gap = %" PRIu64, instance.totalWeight - bestObjective));
     uint64_t unsatisfiedHard = 0;

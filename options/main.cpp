@@ -1,6 +1,5 @@
-// Entry point. The command line is not wired up yet.
-#include <cstdio>
-int main() {
-    std::puts("c ERROR the command line is not built yet");
-    return 1;
-}
+// The anymaxsat program: the command line starts the solve pipeline, which
+// ends the process itself.
+#include "options/CommandLine.hpp"
+
+int main(int argc, char** argv) { Solvers::runCommandLine(argc, argv); }

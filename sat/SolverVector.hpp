@@ -125,7 +125,11 @@ public:
     // Removes the last `count` elements.
     void shrinkBy(int32_t count) {
         assert(count >= 0 && count <= size_);
-        for (int32_t i = 0; i < count; ++i) data_[--size_].~T();
+        if constexpr (std::is_trivially_destructible_v<T>) {
+            size_ -= count;
+        } else {
+            for (int32_t i = 0; i < count; ++i) data_[--size_].~T();
+        }
     }
     // Cuts the vector to `newSize` elements (no-op when already shorter).
     void truncate(int32_t newSize) {
@@ -173,8 +177,10 @@ private:
         capacity_ = newCapacity;
     }
 
+    // Copies keep the capacity: the solver appends to some vectors without
+    // a capacity check after reserving room once (the trail).
     void copyFrom(const SolverVector& other) {
-        reserve(other.size_);
+        if (capacity_ < other.capacity_) reallocate(other.capacity_);
         for (int32_t i = 0; i < other.size_; ++i) new (&data_[i]) T(other.data_[i]);
         size_ = other.size_;
     }

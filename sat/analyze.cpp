@@ -154,6 +154,26 @@ void Solver::analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt,
         }
         statisticsCounters[Statistic::removedLiterals] += learnt.size() - kept;
         learnt.truncate(kept);
+    } else if (minimizationMode == 1) {
+        // Basic minimisation: a literal goes when every other literal of
+        // its reason is already in the clause (or at level 0).
+        int32_t kept = 1;
+        for (int32_t k = 1; k < learnt.size(); ++k) {
+            const Literal l = learnt[k];
+            const ClauseRef r = reasonOf(variableOf(l));
+            bool needed = r == noClause;
+            if (!needed) {
+                Clause& c = clauseArena[r];
+                orientBinaryReason(c, *this);
+                for (uint32_t i = 1; i < c.size() && !needed; ++i) {
+                    const Variable v = variableOf(c[i]);
+                    needed = !seenFlags[v] && levelOf(v) > 0;
+                }
+            }
+            if (needed) learnt[kept++] = l;
+        }
+        statisticsCounters[Statistic::removedLiterals] += learnt.size() - kept;
+        learnt.truncate(kept);
     }
 
     // Minimisation with binary clauses: a literal whose negation is implied

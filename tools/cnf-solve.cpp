@@ -1,12 +1,17 @@
 // cnf-solve: the CDCL solver on a DIMACS CNF file (plain or gzip).
 //
-//   cnf-solve [-timeout=<seconds>] [-quiet] <file.cnf[.gz]>
+//   cnf-solve [-timeout=<seconds>] [-quiet] [-simp] <file.cnf[.gz]>
+//
+// -simp solves through the preprocessing solver: subsumption and variable
+// elimination first, then the search, then the model extended to the
+// eliminated variables.
 //
 // Prints "s SATISFIABLE" with one "v ... 0" line, "s UNSATISFIABLE" or
 // "s UNKNOWN", and a few statistics as comment lines. Exit status 10
 // (satisfiable), 20 (unsatisfiable), 0 (undecided), 1 (bad input or usage).
 
 #include "pipeline/RunClock.hpp"
+#include "sat/SimpSolver.hpp"
 #include "sat/Solver.hpp"
 #include "tools/DimacsReader.hpp"
 
@@ -22,16 +27,18 @@ struct DriverOptions {
     std::string path;
     int32_t timeoutSeconds = 0;  // 0: no limit
     bool quiet = false;
+    bool preprocess = false;
 };
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [-timeout=<seconds>] [-quiet] <file.cnf[.gz]>\n", program);
+    std::fprintf(stderr, "usage: %s [-timeout=<seconds>] [-quiet] [-simp] <file.cnf[.gz]>\n", program);
     return 1;
 }
 
 // The solver the formula is loaded into. New kinds of solvers (for example
 // one that preprocesses first) are chosen here.
-std::unique_ptr<Glucose::Solver> makeSolver(const DriverOptions&) {
+std::unique_ptr<Glucose::Solver> makeSolver(const DriverOptions& options) {
+    if (options.preprocess) return std::make_unique<Glucose::SimpSolver>();
     return std::make_unique<Glucose::Solver>();
 }
 
@@ -65,6 +72,8 @@ int main(int argc, char** argv) {
             options.timeoutSeconds = static_cast<int32_t>(seconds);
         } else if (std::strcmp(arg, "-quiet") == 0) {
             options.quiet = true;
+        } else if (std::strcmp(arg, "-simp") == 0) {
+            options.preprocess = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "cnf-solve: unknown option \"%s\"\n", arg);
             return usage(argv[0]);
@@ -97,6 +106,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(solver->decisionCount),
                 static_cast<unsigned long long>(
                     solver->statisticsCounters[Glucose::Statistic::propagations]));
+    std::printf("c restarts %llu blocked %llu reductions %llu compactions %llu\n",
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::restarts]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::blockedRestarts]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::reductions]),
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
     std::printf("c solve seconds %.3f\n", seconds);
 
     if (result == Glucose::truthTrue) {

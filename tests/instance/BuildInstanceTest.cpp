@@ -136,7 +136,7 @@ TEST(BuildInstance, ConsumingRebuildGivesTheCopyingRebuildsTarget) {
         // Clause 3 satisfied, clause 1 loses a literal, hard clauses move
         // ahead of the soft one between them.
         {"own hard clauses", nullptr, {0, 0, 0, -1, 0}, {2, 1, 2, -1}},
-        // A hard clause with every literal false is dropped.
+        // A hard clause with every literal false is dropped and counted.
         {"falsified hard clause", nullptr, {0, 0, 0, -1, 0}, {0, 1, 2, -1}},
         {"solver's hard clauses", &solver, {0, 0, 1, 0, 0}, {0, -1, 0, 1}},
     };
@@ -150,6 +150,7 @@ TEST(BuildInstance, ConsumingRebuildGivesTheCopyingRebuildsTarget) {
         MaxSatInstance consumed;
         buildInstanceFrom(c.hardClauses, sourceInstance(), consumed, c.fixed, c.counters, true);
         EXPECT_EQ(dumpInstance(consumed), dumpInstance(copied)) << c.name;
+        EXPECT_EQ(consumed.falsifiedHardClauses, copied.falsifiedHardClauses) << c.name;
         EXPECT_GT(consumed.clauses.size(), 0u) << c.name;
     }
 }

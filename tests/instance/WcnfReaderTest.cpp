@@ -110,17 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
         SoftWeights{"WeightZeroCountsAsADifferentWeight", "p wcnf 2 3 9\n5 1 0\n0 2 0\n5 2 0\n", true, 5.0, 10}),
     [](const testing::TestParamInfo<SoftWeights>& info) { return std::string(info.param.name); });
 
-TEST(WcnfReader, DeclaredVariablesBeyondTheUsedOnesAreReusedByLabels) {
+TEST(WcnfReader, LabelsFollowEveryDeclaredVariable) {
     resetReadSettings(false);
     MaxSatInstance working;
     ASSERT_TRUE(readWcnfFile(writeScratchFile("declared8.wcnf", "p wcnf 8 2 10\n10 1 2 3 0\n4 4 5 0\n"), working,
                              kAmpleTimeLimit));
-    // Variables 1..5 are used, so the one label takes original index 5
-    // (variable 6) although 8 variables are declared.
+    // Variables 1..5 are used and 8 are declared: the one label takes
+    // original index 8 (variable 9), never a declared index, so it is the
+    // last entry of the map, the one the solution line leaves out.
     ASSERT_EQ(working.numAddedLabels, 1);
-    EXPECT_EQ(working.internalToOriginal.back(), 5);
+    EXPECT_EQ(working.internalToOriginal.back(), 8);
     EXPECT_EQ(working.originalToInternal.size(), 9u);
-    EXPECT_EQ(working.originalToInternal[5], working.numInternalVars - 1);
+    EXPECT_EQ(working.originalToInternal[8], working.numInternalVars - 1);
+    EXPECT_EQ(working.originalToInternal[5], -1);
 }
 
 TEST(WcnfReader, TimeLimitOfOneSecondSkipsTheInstance) {

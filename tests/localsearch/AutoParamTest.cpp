@@ -109,7 +109,7 @@ TEST(AutoParameters, OffKeepsOptionValuesAndSnapshotsEmpty) {
     for (const bool off : {true, false}) {
         SCOPED_TRACE(off);
         // Weighted, 2 + 200 soft clauses, never fully satisfiable.
-        std::vector<ClauseSpec> clauses = {{{1}, 7}, {{-1}, 9}};
+        std::vector<TestClause> clauses = {{{1}, 7}, {{-1}, 9}};
         for (int v = 2; v <= 201; ++v) clauses.push_back({{v, -(v % 200 + 2)}, static_cast<uint64_t>(1 + v % 13)});
         SearchParameters parameters = quietParameters(3);
         parameters.autoParamOff = off;

@@ -13,7 +13,7 @@
 
 namespace lstest {
 
-struct ClauseSpec {
+struct TestClause {
     std::vector<int> literals;  // 1-based signed original variable numbers
     uint64_t weight;            // == top for a hard clause
 };
@@ -22,7 +22,7 @@ struct ClauseSpec {
 // initLiterals, then addClause with original 0-based indices. Every declared
 // variable must occur, so that internal and original numbering have the same
 // count; fixedValues are all free.
-inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vector<ClauseSpec>& clauses) {
+inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vector<TestClause>& clauses) {
     MaxSatInstance instance;
     instance.topWeight = top;
     instance.setNumVars(numVars);
@@ -31,20 +31,20 @@ inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vec
     uint64_t softSum = 0;
     uint64_t firstSoftWeight = 0;
     bool weighted = false;
-    for (const ClauseSpec& spec : clauses) {
+    for (const TestClause& given : clauses) {
         WeightedClause clause;
-        clause.weight = spec.weight;
-        for (const int literal : spec.literals)
+        clause.weight = given.weight;
+        for (const int literal : given.literals)
             clause.literals.push_back(makeModelLiteral(static_cast<uint32_t>(std::abs(literal) - 1), literal > 0));
         instance.addClause(clause);
-        instance.totalWeight += spec.weight;
-        if (spec.weight == top) {
+        instance.totalWeight += given.weight;
+        if (given.weight == top) {
             ++instance.numHardClauses;
         } else {
-            if (instance.numSoftClauses == 0) firstSoftWeight = spec.weight;
-            else if (spec.weight != firstSoftWeight) weighted = true;
+            if (instance.numSoftClauses == 0) firstSoftWeight = given.weight;
+            else if (given.weight != firstSoftWeight) weighted = true;
             ++instance.numSoftClauses;
-            softSum += spec.weight;
+            softSum += given.weight;
         }
     }
     instance.isWeighted = weighted;
@@ -60,17 +60,17 @@ inline MaxSatInstance makeInstance(int32_t numVars, uint64_t top, const std::vec
 inline MaxSatInstance randomInstance(uint32_t seed, int32_t numVars, int32_t numClauses, int maxLength) {
     std::mt19937 random(seed);
     const uint64_t top = 1000;
-    std::vector<ClauseSpec> clauses;
+    std::vector<TestClause> clauses;
     for (int v = 1; v <= numVars; ++v) clauses.push_back({{random() % 2 ? v : -v, (v % numVars) + 1}, 1 + random() % 20});
     while (static_cast<int32_t>(clauses.size()) < numClauses) {
-        ClauseSpec spec;
+        TestClause drawn;
         const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(maxLength));
         for (int i = 0; i < length; ++i) {
             const int v = 1 + static_cast<int>(random() % static_cast<unsigned>(numVars));
-            spec.literals.push_back(random() % 2 ? v : -v);
+            drawn.literals.push_back(random() % 2 ? v : -v);
         }
-        spec.weight = random() % 3 == 0 ? top : 1 + random() % 50;
-        clauses.push_back(spec);
+        drawn.weight = random() % 3 == 0 ? top : 1 + random() % 50;
+        clauses.push_back(drawn);
     }
     return makeInstance(numVars, top, clauses);
 }

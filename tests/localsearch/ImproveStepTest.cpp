@@ -122,7 +122,7 @@ TEST(ImproveStep, FollowUpFreeFlipMakesTheStepHigher) {
 TEST(ImproveStep, EndingsWithoutPasses) {
     struct Case {
         const char* name;
-        std::vector<ClauseSpec> clauses;
+        std::vector<TestClause> clauses;
         int32_t innerMaxIterations;
         bool stop;
         uint64_t objectiveAfter;

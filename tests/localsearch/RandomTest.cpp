@@ -157,3 +157,40 @@ TEST(ClauseQueue, FirstInFirstOutAcrossCompaction) {
     while (!queue.empty()) ASSERT_EQ(queue.pop(), nextOut++);
     EXPECT_EQ(nextOut, nextIn);
 }
+
+TEST(FastModulo, EqualsTheRemainder) {
+    uint64_t state = lehmerStateFromSeed(17);
+    for (const uint32_t divisor : {1u, 2u, 3u, 7u, 1000u, 65536u, 1151850u, 2147483647u, 4294967295u}) {
+        const FastModulo modulo(divisor);
+        for (const uint32_t value : {0u, 1u, divisor - 1, divisor, 4294967295u}) EXPECT_EQ(modulo(value), value % divisor);
+        for (int i = 0; i < 2000; ++i) {
+            const uint32_t value = static_cast<uint32_t>(nextLehmer(state)) * 3u;
+            ASSERT_EQ(modulo(value), value % divisor) << value << " % " << divisor;
+        }
+    }
+}
+
+TEST(LehmerDraws, SameOutputsAndFinalStateAsSingleDraws) {
+    EXPECT_EQ(lehmerMultiplierPower(8), 1457850878u);  // the eighth output from seed 1
+    for (const int64_t count : {0, 1, 2, 7, 8, 9, 16, 17, 1000, 1001}) {
+        for (const int64_t stopAt : {int64_t{-1}, int64_t{0}, int64_t{5}, int64_t{8}, count - 1}) {
+            SCOPED_TRACE(testing::Message() << count << " stop " << stopAt);
+            uint64_t single = lehmerStateFromSeed(31);
+            std::vector<uint64_t> expected;
+            for (int64_t i = 0; i < count; ++i) {
+                expected.push_back(nextLehmer(single));
+                if (i == stopAt) break;
+            }
+            uint64_t batched = lehmerStateFromSeed(31);
+            std::vector<uint64_t> seen;
+            size_t aheadCalls = 0;
+            lehmerDraws(batched, count, [&](uint64_t) { ++aheadCalls; }, [&](uint64_t output) {
+                seen.push_back(output);
+                return static_cast<int64_t>(seen.size()) - 1 == stopAt;
+            });
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(batched, count == 0 ? lehmerStateFromSeed(31) : single);
+            EXPECT_GE(aheadCalls, std::min<size_t>(seen.size(), 8));
+        }
+    }
+}

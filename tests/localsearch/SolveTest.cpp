@@ -158,7 +158,7 @@ TEST(Solve, StatisticsLines) {
 TEST(Solve, EdgeCasesOfTheLoop) {
     struct Case {
         const char* name;
-        std::vector<ClauseSpec> clauses;
+        std::vector<TestClause> clauses;
         int32_t numAddedLabels;
         std::vector<bool> start;
         int32_t maxIterations;

@@ -1,0 +1,85 @@
+#include "instance/SatInstanceLoader.hpp"
+
+#include <cassert>
+
+#include "instance/AssignmentFile.hpp"
+#include "instance/CnfFiles.hpp"
+#include "options/OptionTable.hpp"
+#include "pipeline/LogLine.hpp"
+#include "sat/SimpSolver.hpp"
+
+namespace {
+
+Glucose::Literal solverLiteral(ModelLiteral literal) {
+    return Glucose::makeLiteral(static_cast<Glucose::Variable>(literalVariable(literal)),
+                                !literalIsPositive(literal));
+}
+
+// The assignment file's values as phases and, with an assumption list,
+// as assumptions. Values of original variables the instance does not use
+// (no internal index, or beyond its variables) are ignored.
+void applyAssignmentFile(SatInstanceLoader& loader) {
+    const BitVector values = readAssignmentFile(loader.assignmentFile);
+    const std::vector<int32_t>& toInternal = loader.instance.originalToInternal;
+    const size_t covered = std::min(values.size(), toInternal.size());
+    Glucose::Solver& solver = *loader.solver;
+    for (size_t original = 0; original < covered; ++original) {
+        const int32_t internal = toInternal[original];
+        if (internal < 0 || internal >= solver.numberOfVariables()) continue;
+        const bool value = values[original];
+        solver.phasePreference[internal] = value ? 0 : 1;
+        if (loader.assumptions != nullptr) loader.assumptions->push(Glucose::makeLiteral(internal, !value));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bool incremental) {
+    auto solver = std::make_unique<Glucose::Solver>();
+    loader.solver = solver.get();
+    loader.freezeSoftVariables = false;
+    prepareSolver(loader, incremental);
+    return solver;
+}
+
+void prepareSolver(SatInstanceLoader& loader, bool incremental) {
+    assert(loader.solver != nullptr);
+    Glucose::Solver& solver = *loader.solver;
+    if (incremental) solver.incrementalMode = 1;
+    for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) solver.createVariable(true, true);
+    if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
+    loadHardClauses(loader);
+}
+
+void loadHardClauses(SatInstanceLoader& loader) {
+    const MaxSatInstance& instance = loader.instance;
+    Glucose::Solver& solver = *loader.solver;
+    Glucose::SimpSolver* const freezing =
+        loader.freezeSoftVariables ? dynamic_cast<Glucose::SimpSolver*>(loader.solver) : nullptr;
+    assert(!loader.freezeSoftVariables || freezing != nullptr);
+
+    // One literal buffer for every clause; insertClause sorts and shortens
+    // it in place.
+    Glucose::SolverVector<Glucose::Literal> buffer;
+    for (const WeightedClause& clause : instance.clauses) {
+        if (clause.weight >= instance.topWeight) {
+            buffer.clear();
+            for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
+            solver.insertClause(buffer);
+        } else if (freezing != nullptr) {
+            // The flag itself tells whether the variable is marked already,
+            // so each variable is marked once.
+            Glucose::SolverVector<uint8_t>& frozen = freezing->frozenFlags;
+            for (const ModelLiteral literal : clause.literals) {
+                const auto v = static_cast<int32_t>(literalVariable(literal));
+                if (frozen[v] == 0) frozen[v] = 1;
+            }
+        }
+    }
+
+    if (Solvers::verbose.value) {
+        logInfo(std::to_string(solver.numberOfVariables()));
+        logInfo(std::to_string(solver.numberOfProblemClauses()));
+        writeHardClauseCnf(instance, "tmp.cnf");
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The SAT-based starting assignment (option calcinitsol 3).
+//
+// The hard clauses of the working instance go into the CDCL solver, which
+// returns a model as the start of the local search. When enough of the time
+// limit is left (the stage starts within its first sixth) the preprocessing
+// solver is used: soft-clause variables are frozen, the hard clauses are
+// simplified by subsumption and bounded variable elimination, and, with
+// option elim, the working instance is rebuilt from the solver's remaining
+// clauses plus the soft clauses, without the variables the solver eliminated
+// or fixed at level 0. The instance as it was before moves into
+// originalInstance; the eliminated variables get their values back at the
+// end of the run from the same solver (the restoration of eliminated
+// variables).
+//
+// The solver stays alive after the stage: the local search uses it for its
+// repairs.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+#include "sat/SimpSolver.hpp"
+#include "sat/Solver.hpp"
+
+// Internal variables of the instance before the rebuild (originalInstance)
+// that the preprocessing solver eliminated; filled only with option elim.
+extern std::unordered_set<uint32_t> eliminatedVariables;
+// Internal variables of that instance assigned at the solver's level 0
+// after the solve, with their values (true = the variable is true).
+extern std::unordered_map<uint32_t, bool> propagatedValues;
+
+struct StartAssignment {
+    BitVector assignment;  // per internal variable of the (possibly rebuilt) working instance
+    std::unique_ptr<Glucose::Solver> solver;  // the stage's solver, for the repairs
+    // The same object when it is the preprocessing solver, else null: the
+    // restoration of eliminated variables needs it.
+    Glucose::SimpSolver* simpSolver = nullptr;
+};
+
+// `startAssignmentOriginal` receives, when the instance is rebuilt, one bit
+// per original variable: the model's values, including those of the
+// variables that left the instance. activeSatSolver points at the solver
+// while it runs.
+StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
+                                       MaxSatInstance& originalInstance);

@@ -1,0 +1,17 @@
+#pragma once
+// Ending the process at the end of a run.
+//
+// A finished run ends with status 0 by immediate termination: no
+// destructors and no exit handlers run (the run's objects are never torn
+// down). Every line has been flushed at its end already; the streams are
+// flushed once more so that nothing can be lost. Failures (status 1) leave
+// through the normal exit path instead.
+
+#include <cstdio>
+#include <unistd.h>
+
+[[noreturn]] inline void endRunImmediately() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}

@@ -1,0 +1,145 @@
+#include "pipeline/Restoration.hpp"
+
+#include <cassert>
+
+#include "instance/SatInstanceLoader.hpp"
+#include "options/OptionTable.hpp"
+#include "pipeline/LogLine.hpp"
+#include "pipeline/RunClock.hpp"
+
+namespace {
+
+// The solver variable (a variable of originalInstance) of an internal
+// variable of workingInstance, through its original index.
+Glucose::Variable solverVariableOf(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance,
+                                   size_t internal) {
+    const auto original = static_cast<size_t>(workingInstance.internalToOriginal[internal]);
+    // The working instance was rebuilt from originalInstance, so every one
+    // of its variables is a variable there too.
+    assert(originalInstance.originalToInternal[original] >= 0);
+    return originalInstance.originalToInternal[original];
+}
+
+// The eliminated variables take the values of the solver's model.
+void takeEliminatedValues(const MaxSatInstance& originalInstance, const Glucose::Solver& solver,
+                          BitVector& originalAssignment) {
+    for (const uint32_t v : eliminatedVariables) {
+        const auto original = static_cast<size_t>(originalInstance.internalToOriginal[v]);
+        originalAssignment.set(original, solver.modelValues[static_cast<int32_t>(v)] == Glucose::truthTrue);
+    }
+}
+
+void setResultBit(const MaxSatInstance& workingInstance, size_t original, bool value, BitVector& result) {
+    if (original >= workingInstance.originalToInternal.size()) return;
+    const int32_t internal = workingInstance.originalToInternal[original];
+    if (internal >= 0 && static_cast<size_t>(internal) < result.size())
+        result.set(static_cast<size_t>(internal), value);
+}
+
+// A label is true to satisfy its hard clause C ∨ b in place of C, which costs
+// the weight of its soft clause ¬b. When C holds through another literal the
+// label is not needed: it is set false. Label variables are the last
+// numAddedLabels variables of originalInstance.
+void repairLabels(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance, BitVector& result,
+                  BitVector& originalAssignment) {
+    const int32_t n = originalInstance.nVars;
+    const int32_t labels = workingInstance.numAddedLabels;
+    if (labels <= 0 || labels > n) return;
+    for (int32_t b = n - labels; b < n; ++b) {
+        if (static_cast<size_t>(b) >= originalInstance.occurrences.size()) break;
+        bool hasSoft = false;
+        bool softPolarity = false;
+        const WeightedClause* hard = nullptr;
+        for (const OccurrenceEntry entry : originalInstance.occurrences[static_cast<size_t>(b)]) {
+            const WeightedClause& clause = originalInstance.clauses[occurrenceClause(entry)];
+            if (clause.weight < originalInstance.topWeight) {
+                hasSoft = true;
+                softPolarity = occurrenceIsPositive(entry);
+            } else {
+                hard = &clause;
+            }
+        }
+        if (!hasSoft || hard == nullptr) continue;
+
+        const auto original = static_cast<size_t>(originalInstance.internalToOriginal[static_cast<size_t>(b)]);
+        if (originalAssignment[original] == softPolarity) continue;
+        int32_t satisfied = 0;
+        for (const ModelLiteral literal : hard->literals) {
+            const auto o = static_cast<size_t>(originalInstance.internalToOriginal[literalVariable(literal)]);
+            if (originalAssignment[o] == literalIsPositive(literal)) ++satisfied;
+        }
+        if (satisfied > 1) {
+            const bool value = !originalAssignment[original];
+            originalAssignment.set(original, value);
+            setResultBit(workingInstance, original, value, result);
+        }
+    }
+}
+
+// A fresh plain solver over the hard clauses of the instance before
+// simplification, guided by the result's values as phases.
+void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance,
+                            BitVector& result, BitVector& originalAssignment) {
+    SatInstanceLoader loader("", originalInstance);
+    std::unique_ptr<Glucose::Solver> extra = createPlainSolver(loader, false);
+    globalTimeLimit += 2;
+    extra->noTimeLimit = false;
+    logWarning(formatText("Could not restore eliminated clauses! Restore via extra Satsolver with clauses: %d nvars: %d",
+                          extra->numberOfProblemClauses(), extra->numberOfVariables()));
+    logWarning(formatText("OldModel has nClauses: %d nVars: %d", originalInstance.nClauses, originalInstance.nVars));
+
+    for (size_t i = 0; i < result.size(); ++i)
+        extra->phasePreference[solverVariableOf(workingInstance, originalInstance, i)] = result[i] ? 0 : 1;
+    const Glucose::TruthValue answer = Glucose::solveWithAssumptionList(*extra, {});
+
+    const bool restored = answer == Glucose::truthTrue;
+    if (restored) {
+        logInfo("Could restore via polarities in SatSolver");
+        for (int32_t v = 0; v < originalInstance.nVars && v < extra->modelValues.size(); ++v) {
+            if (extra->modelValues[v] == Glucose::truthUndefined) continue;
+            const bool value = extra->modelValues[v] == Glucose::truthTrue;
+            const auto original = static_cast<size_t>(originalInstance.internalToOriginal[static_cast<size_t>(v)]);
+            originalAssignment.set(original, value);
+            setResultBit(workingInstance, original, value, result);
+        }
+    } else {
+        logError("Could NOT restore via polarities, use init sol as fallback");
+        for (size_t i = 0; i < result.size(); ++i)
+            result.set(i, originalAssignment[static_cast<size_t>(workingInstance.internalToOriginal[i])]);
+    }
+
+    repairLabels(workingInstance, originalInstance, result, originalAssignment);
+
+    if (restored) {
+        takeEliminatedValues(originalInstance, *extra, originalAssignment);
+    } else {
+        logError("Could not restore eliminated clauses, the solution might be wrong! Has been resetted to initsol");
+    }
+}
+
+}  // namespace
+
+void restoreEliminated(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance,
+                       Glucose::SimpSolver* preprocessingSolver, BitVector& result,
+                       BitVector& originalAssignment) {
+    if (!Solvers::elim.value || eliminatedVariables.empty()) return;
+    assert(preprocessingSolver != nullptr);
+
+    // Every remaining variable that occurs in a clause keeps the result's value.
+    Glucose::SolverVector<Glucose::Literal> fixing;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (i >= workingInstance.occurrences.size() || workingInstance.occurrences[i].empty()) continue;
+        fixing.push(Glucose::makeLiteral(solverVariableOf(workingInstance, originalInstance, i), !result[i]));
+    }
+    logInfo(formatText("find eliminated vars solution, fixed=%d", fixing.size()));
+
+    Glucose::SimpSolver& solver = *preprocessingSolver;
+    solver.noTimeLimit = true;
+    solver.assumptionLiterals.clear();
+    for (const Glucose::Literal l : fixing) solver.assumptionLiterals.push(l);
+    if (solver.solveWithAssumptions(true, false) == Glucose::truthTrue) {
+        takeEliminatedValues(originalInstance, solver, originalAssignment);
+        return;
+    }
+    restoreWithExtraSolver(workingInstance, originalInstance, result, originalAssignment);
+}

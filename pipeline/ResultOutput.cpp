@@ -1,0 +1,105 @@
+#include "pipeline/ResultOutput.hpp"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <string>
+
+#include "instance/Evaluation.hpp"
+#include "options/OptionTable.hpp"
+#include "pipeline/LogLine.hpp"
+#include "pipeline/ProcessEnd.hpp"
+
+void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance& instance,
+                       FILE* stream) {
+    // Signed arithmetic: an assignment shorter than the label count prints
+    // no literal at all.
+    const int64_t printed =
+        static_cast<int64_t>(originalAssignment.size()) - instance.numAddedLabels;
+    std::string line = "v";
+    for (int64_t i = 0; i < printed; ++i) {
+        line += ' ';
+        if (!originalAssignment[static_cast<size_t>(i)]) line += '-';
+        line += std::to_string(i + 1);
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stream);
+    std::fflush(stream);
+}
+
+void mapResultToOriginal(const MaxSatInstance& workingInstance, const BitVector& result,
+                         BitVector& originalAssignment) {
+    for (size_t original = 0; original < originalAssignment.size(); ++original) {
+        if (original >= workingInstance.originalToInternal.size()) break;
+        const int32_t internal = workingInstance.originalToInternal[original];
+        if (internal >= 0 && static_cast<size_t>(internal) < result.size())
+            originalAssignment.set(original, result[static_cast<size_t>(internal)]);
+    }
+}
+
+ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
+                          const BitVector& originalAssignment) {
+    ResultVerdict verdict;
+    // Hard clauses that preprocessing found falsified are no longer held,
+    // but they still break the verdict.
+    verdict.hardSatisfied = checkInstance.falsifiedHardClauses == 0;
+    uint64_t satisfied = 0;
+    const size_t clauseCount =
+        std::min(checkInstance.clauses.size(),
+                 static_cast<size_t>(checkInstance.nClauses > 0 ? checkInstance.nClauses : 0));
+    for (size_t k = 0; k < clauseCount; ++k) {
+        const WeightedClause& clause = checkInstance.clauses[k];
+        if (clauseSatisfied(checkInstance, clause, originalAssignment, AssignmentNumbering::Original))
+            satisfied += clause.weight;
+        else if (clause.weight == checkInstance.topWeight)
+            verdict.hardSatisfied = false;
+    }
+    verdict.cost = checkInstance.totalWeight - satisfied;
+    return verdict;
+}
+
+namespace {
+
+void checkFinalAssignment(const MaxSatInstance& checkInstance,
+                          const BitVector& originalAssignment) {
+    logInfo("check solution original model");
+    const uint64_t unsatisfied =
+        checkHardClauses(checkInstance, originalAssignment, AssignmentNumbering::Original, LogKind::Error);
+    logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
+}
+
+}  // namespace
+
+void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& checkInstance,
+               const BitVector& result, BitVector& originalAssignment) {
+    mapResultToOriginal(workingInstance, result, originalAssignment);
+    if (Solvers::verbose.value) checkFinalAssignment(checkInstance, originalAssignment);
+
+    const ResultVerdict verdict = judgeResult(checkInstance, originalAssignment);
+    if (!verdict.hardSatisfied) {
+        logInfo("finished solver, Model is UNSAT");
+    } else {
+        logInfo(formatText("final_clique_gap = %lu", static_cast<unsigned long>(verdict.cost)));
+        std::printf("o %" PRIu64 "\n", verdict.cost);
+        std::fflush(stdout);
+        logInfo("finished solver");
+        printSolutionLine(originalAssignment, workingInstance, stdout);
+    }
+
+    if (!Solvers::outsol.empty()) {
+        FILE* file = std::fopen(Solvers::outsol.c_str(), "w");
+        if (file == nullptr) {
+            logError("could not open file " + Solvers::outsol.text());
+            std::exit(1);
+        }
+        printSolutionLine(originalAssignment, workingInstance, file);
+        // A full disk shows only when the line is flushed or the file
+        // closed; a solution file that silently lost its line would pass
+        // for a result.
+        const bool writeFailed = std::ferror(file) != 0;
+        if (std::fclose(file) != 0 || writeFailed) {
+            logError("could not write file " + Solvers::outsol.text());
+            std::exit(1);
+        }
+    }
+    endRunImmediately();
+}

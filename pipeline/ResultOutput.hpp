@@ -1,0 +1,45 @@
+#pragma once
+// The end of a run: the result is carried into the original numbering,
+// checked under option verbose, costed and printed, and the process ends.
+//
+// The result lines are the only lines without the "c " prefix and stamp:
+// "o <cost>" (once per run) and "v" followed by the signed original
+// variable numbers (1-based), true positive and false negative. The label
+// variables that the reader appended after the file's variables are the
+// last numAddedLabels entries of the assignment and are not printed.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+
+// Writes the "v" line of `originalAssignment` (indexed by original
+// variable), leaving out the instance's numAddedLabels last entries, and
+// flushes `stream`.
+void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance& instance,
+                       FILE* stream);
+
+// Copies the result (indexed by internal variable of `workingInstance`) into
+// `originalAssignment` for every original variable that has an internal
+// variable; the others keep their value.
+void mapResultToOriginal(const MaxSatInstance& workingInstance, const BitVector& result,
+                         BitVector& originalAssignment);
+
+struct ResultVerdict {
+    uint64_t cost = 0;          // totalWeight minus the satisfied weight
+    bool hardSatisfied = true;  // every clause of weight exactly topWeight satisfied, none
+                                // left out by preprocessing as falsified
+};
+
+// Costs `originalAssignment` on the first nClauses clauses of
+// `checkInstance` (literals taken to original indices through its maps).
+ResultVerdict judgeResult(const MaxSatInstance& checkInstance, const BitVector& originalAssignment);
+
+// Mapping, the verbose final check against `checkInstance`, the cost, the
+// result lines, the solution file of option outsol, and the end of the
+// process: status 0 at once, or status 1 (normal exit) when the solution
+// file cannot be written.
+[[noreturn]] void finishRun(const MaxSatInstance& workingInstance,
+                            const MaxSatInstance& checkInstance, const BitVector& result,
+                            BitVector& originalAssignment);

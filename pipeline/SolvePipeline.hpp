@@ -1,0 +1,30 @@
+#pragma once
+// The solve pipeline: one whole run from the instance file to the printed
+// result. It owns every object of the run and ends the process itself:
+// status 0 once the result is printed, status 1 when a file it must write
+// cannot be opened. Its objects are never destroyed.
+
+#include <string>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+
+[[noreturn]] void solveInstanceFile(const std::string& instanceFile);
+
+// The start assignments that need no solver: all false, all true, greedy.
+BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method);
+
+// Lays the values of an assignment file (indexed by original variable) over
+// `initialAssignment` (indexed by internal variable). Variables the file
+// does not cover keep their value; values for original variables without an
+// internal variable, or beyond the instance's variables, are ignored.
+void overlayAssignment(const MaxSatInstance& instance, const BitVector& fileValues,
+                       BitVector& initialAssignment);
+
+// One bit per original variable of `instance`: the start value of its
+// internal variable, or, for a variable that preprocessing fixed and removed,
+// its fixed value, so that the printed assignment never contradicts what
+// the preprocessing derived. Other variables without an internal variable
+// are false.
+BitVector deriveOriginalAssignment(const MaxSatInstance& instance,
+                                   const BitVector& initialAssignment);

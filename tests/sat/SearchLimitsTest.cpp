@@ -1,0 +1,123 @@
+// The search loop's limits and its observable side effects: the restart
+// limit, the wall-clock limit, inconsistent solvers, the comment line of a
+// satisfiable answer, and clause-database reduction with arena compaction
+// during a long search.
+
+#include "TestFormulas.hpp"
+#include "pipeline/RunClock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace Glucose;
+
+namespace {
+
+// Restores the run's time limit after a test that changes it.
+struct TimeLimitGuard {
+    int32_t saved = globalTimeLimit;
+    ~TimeLimitGuard() { globalTimeLimit = saved; }
+};
+
+void loadPigeonhole(Solver& solver, int32_t pigeons) {
+    int32_t variables = 0;
+    const satTest::Formula f = satTest::pigeonhole(pigeons, variables);
+    satTest::load(solver, variables, f);
+}
+
+}  // namespace
+
+TEST(SearchLimits, RestartLimitOneStopsAfterOneRound) {
+    Solver solver;
+    solver.silentRun = true;
+    loadPigeonhole(solver, 8);
+    solver.restartLimit = 1;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.statisticsCounters[Statistic::restarts], 1u) << "exactly one round, ended by a restart";
+    EXPECT_EQ(solver.decisionLevel(), 0);
+    EXPECT_TRUE(solver.modelValues.empty());
+    EXPECT_TRUE(solver.failedAssumptions.empty());
+    EXPECT_TRUE(solver.consistent) << "a stop leaves the solver as it was";
+    const uint64_t conflicts = solver.conflictCount;
+    EXPECT_GT(conflicts, 0u);
+    EXPECT_FALSE(solver.learntClauses.empty()) << "learnt clauses are kept";
+
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.statisticsCounters[Statistic::restarts], 2u);
+    EXPECT_GT(solver.conflictCount, conflicts) << "the next call continues the search";
+
+    solver.restartLimit = 0;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
+}
+
+TEST(SearchLimits, ExceededTimeLimitStopsBeforeTheFirstRound) {
+    TimeLimitGuard guard;
+    Solver solver;
+    solver.silentRun = true;
+    loadPigeonhole(solver, 5);
+    globalTimeLimit = 0;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.decisionCount, 0u);
+    EXPECT_EQ(solver.conflictCount, 0u);
+    EXPECT_TRUE(solver.consistent);
+
+    solver.noTimeLimit = true;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse) << "noTimeLimit skips the check";
+}
+
+TEST(SearchLimits, InconsistentSolverAnswersAtOnce) {
+    Solver solver;
+    solver.createVariable(true, true);
+    auto empty = satTest::literals({});
+    EXPECT_FALSE(solver.insertClause(empty));
+    solver.assumptionLiterals.push(makeLiteral(0));
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
+    EXPECT_EQ(solver.decisionCount, 0u);
+    EXPECT_TRUE(solver.failedAssumptions.empty());
+}
+
+TEST(SearchLimits, SatisfiableAnswerPrintsLastRestartLine) {
+    for (bool silent : {false, true}) {
+        Solver solver;
+        solver.silentRun = silent;
+        for (int i = 0; i < 3; ++i) solver.createVariable(true, true);
+        auto clause = satTest::literals({makeLiteral(0, true), makeLiteral(1)});
+        ASSERT_TRUE(solver.insertClause(clause));
+        testing::internal::CaptureStdout();
+        const TruthValue result = solver.solveWithAssumptions(true, false);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, truthTrue);
+        EXPECT_EQ(solver.modelValues.size(), 3);
+        // No conflicts; every variable was decided, one level each.
+        EXPECT_EQ(out, silent ? "" : "c last restart ## conflicts  :  0 3 \n");
+    }
+}
+
+TEST(SearchLimits, ReductionAndCompactionDuringSearch) {
+    Solver solver;
+    solver.silentRun = true;
+    loadPigeonhole(solver, 8);
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
+    EXPECT_GT(solver.statisticsCounters[Statistic::reductions], 0u);
+    EXPECT_GT(solver.statisticsCounters[Statistic::discardedLearnts], 0u);
+    EXPECT_GT(solver.statisticsCounters[Statistic::compactions], 0u);
+    EXPECT_GT(solver.reduceInterval, 2000) << "every reduction raises the interval";
+
+    // A satisfiable random formula with a long search, checked clause by
+    // clause after compactions happened.
+    std::mt19937 rng(4242u);
+    const int32_t variables = 170;
+    const satTest::Formula f = satTest::randomFormula(rng, variables, 700);
+    Solver random;
+    random.silentRun = true;
+    satTest::load(random, variables, f);
+    const TruthValue result = random.solveWithAssumptions(true, false);
+    ASSERT_EQ(result, truthTrue);
+    for (const auto& clause : f) {
+        bool satisfied = false;
+        for (Literal l : clause)
+            satisfied = satisfied || random.modelValues[variableOf(l)] == (isNegated(l) ? truthFalse : truthTrue);
+        ASSERT_TRUE(satisfied);
+    }
+}
