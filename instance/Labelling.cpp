@@ -25,7 +25,6 @@
 #include <cassert>
 
 #include "instance/Preprocessing.hpp"
-#include "instance/ReadIndexing.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
