@@ -2,56 +2,73 @@
 # Reading speed of the WCNF reader against the command-line decompressors.
 #
 # usage: bench/instance_read.sh BUILD_DIR FILE.wcnf.gz...
+#        (RUNS=N sets the number of timed runs, default 5)
 #
 # For every gzip file it makes, in a scratch directory, a plain, an xz and a
-# bzip2 copy and a copy in the 'h'-marked format without p line, then prints
-# for each: the decompressed size, the best of three wall-clock times of
-# `zcat|xzcat|bzcat FILE > /dev/null` and of the reader (readWcnfFile as the
-# solver runs it, building the working instance), their ratio, MB/s of
-# decompressed input and the reader's peak resident set size.
+# bzip2 copy and a copy in the 'h'-marked format without p line (plain and
+# gzip), then prints for each: the decompressed size, the best wall-clock
+# time of `zcat|xzcat|bzcat|cat FILE > /dev/null`, and the best wall-clock
+# time of a process that only runs readWcnfFile as the solver does
+# (labelling, building the working instance, no destruction at the end),
+# without and with -preproc, each with its ratio to the decompressor and MB/s
+# of decompressed input, and the reader's peak resident set size. The runs
+# of the decompressor and of the reader alternate, so a change in the
+# machine's load hits both alike. For the 'h'-marked copies, "vs old" is
+# their reading time over that of the same clauses in the format with a
+# p line.
 set -euo pipefail
 build=${1:?build directory}
 shift
+runs=${RUNS:-5}
 reader="$build/bench/instance/instance_read_bench"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-best_of_three() {  # prints the best wall-clock seconds of "$@"
-  local best=""
-  for _ in 1 2 3; do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || (( $(echo "$t < $best" | bc -l) )); then best=$t; fi
-  done
-  echo "$best"
+elapsed() {  # seconds that "$@" takes, output discarded
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1
+  echo "$EPOCHREALTIME - $start" | bc -l
 }
+minimum() { if [ -z "$1" ] || (( $(echo "$2 < $1" | bc -l) )); then echo "$2"; else echo "$1"; fi; }
 
-report() {  # name, decompressor command, file
-  local name=$1 tool=$2 file=$3
-  local bytes tool_s read_s rss
+declare -A read_time  # reading time without -preproc per variant, for "vs old"
+
+report() {  # name, decompressor command, file, variant key of the old-format copy (or "")
+  local name=$1 tool=$2 file=$3 old=$4
+  local bytes tool_s="" read_s="" pre_s="" rss pre_rss
   bytes=$($tool "$file" | wc -c)
-  tool_s=$(best_of_three $tool "$file")
-  read_s=$(best_of_three "$reader" "$file")
-  rss=$("$reader" "$file" 2>&1 >/dev/null | sed -n 's/.*peak RSS \([0-9]*\) MB.*/\1/p')
-  printf "%-44s %7.1f MB  %-6s %6.3f s  reader %6.3f s  ratio %5.2f  %6.0f MB/s  RSS %4s MB\n" \
-    "$name" "$(echo "$bytes / 1000000" | bc -l)" "${tool%% *}" "$tool_s" "$read_s" \
-    "$(echo "$read_s / $tool_s" | bc -l)" "$(echo "$bytes / 1000000 / $read_s" | bc -l)" "$rss"
+  for _ in $(seq "$runs"); do
+    tool_s=$(minimum "$tool_s" "$(elapsed $tool "$file")")
+    read_s=$(minimum "$read_s" "$(elapsed "$reader" --read-only "$file")")
+    pre_s=$(minimum "$pre_s" "$(elapsed "$reader" --read-only -preproc "$file")")
+  done
+  rss=$("$reader" --read-only "$file" 2>&1 >/dev/null | sed -n 's/.*peak RSS \([0-9]*\) MB.*/\1/p')
+  pre_rss=$("$reader" --read-only -preproc "$file" 2>&1 >/dev/null | sed -n 's/.*peak RSS \([0-9]*\) MB.*/\1/p')
+  read_time[$name]=$read_s
+  local mb
+  mb=$(echo "$bytes / 1000000" | bc -l)
+  printf "%-40s %6.1f MB %-5s %6.3f s | read %6.3f s x%5.2f %5.0f MB/s | -preproc %6.3f s x%5.2f %5.0f MB/s | RSS %4s/%4s MB" \
+    "$name" "$mb" "${tool%% *}" "$tool_s" \
+    "$read_s" "$(echo "$read_s / $tool_s" | bc -l)" "$(echo "$mb / $read_s" | bc -l)" \
+    "$pre_s" "$(echo "$pre_s / $tool_s" | bc -l)" "$(echo "$mb / $pre_s" | bc -l)" "$rss" "$pre_rss"
+  if [ -n "$old" ]; then printf "  vs old %4.2f" "$(echo "$read_s / ${read_time[$old]}" | bc -l)"; fi
+  printf "\n"
 }
 
 for gz in "$@"; do
   base=$(basename "$gz" .wcnf.gz)
   plain="$scratch/$base.wcnf"
+  marked="$scratch/$base.hard-marked.wcnf"
   zcat "$gz" > "$plain"
   xz -T1 -c -6 "$plain" > "$plain.xz"
   bzip2 -c -9 "$plain" > "$plain.bz2"
   # The same clauses with 'h' for hard weights and no p line.
-  awk '/^p /{top=$5; next} /^c/{print; next} {if ($1 == top) $1 = "h"; print}' "$plain" > "$scratch/$base.hard-marked.wcnf"
-  report "$base (gzip)" zcat "$gz"
-  report "$base (plain)" cat "$plain"
-  report "$base (xz)" xzcat "$plain.xz"
-  report "$base (bzip2)" bzcat "$plain.bz2"
-  report "$base ('h'-marked, plain)" cat "$scratch/$base.hard-marked.wcnf"
+  awk '/^p /{top=$5; next} /^c/{print; next} {if ($1 == top) $1 = "h"; print}' "$plain" > "$marked"
+  gzip -c -6 "$marked" > "$marked.gz"
+  report "$base (gzip)" zcat "$gz" ""
+  report "$base (plain)" cat "$plain" ""
+  report "$base (xz)" xzcat "$plain.xz" ""
+  report "$base (bzip2)" bzcat "$plain.bz2" ""
+  report "$base ('h'-marked, plain)" cat "$marked" "$base (plain)"
+  report "$base ('h'-marked, gzip)" zcat "$marked.gz" "$base (gzip)"
 done

@@ -5,7 +5,7 @@
 #include "instance/InputFailure.hpp"
 #include "pipeline/LogLine.hpp"
 
-BufferedGzipReader::BufferedGzipReader() : buffer_(new uint8_t[kBlockSize]) {}
+BufferedGzipReader::BufferedGzipReader() : buffer_(new uint8_t[kBlockSize + 1]) { buffer_[0] = 0; }
 
 BufferedGzipReader::~BufferedGzipReader() { close(); }
 
@@ -15,6 +15,7 @@ bool BufferedGzipReader::open(const std::string& path) {
     line_ = 1;
     position_ = 0;
     filled_ = 0;
+    blockOffset_ = 0;
     source_ = openDecompressingSource(path);
     if (source_ == nullptr) return false;
     refill();
@@ -25,11 +26,14 @@ void BufferedGzipReader::close() {
     source_.reset();
     position_ = 0;
     filled_ = 0;
+    buffer_[0] = 0;
 }
 
 bool BufferedGzipReader::refill() {
+    blockOffset_ += static_cast<uint64_t>(filled_);
     position_ = 0;
     filled_ = 0;
+    buffer_[0] = 0;
     if (source_ == nullptr) return false;
     const int32_t count = source_->read(buffer_.get(), kBlockSize);
     // Damaged input must not read as a shorter file: clauses would be lost.
@@ -38,6 +42,7 @@ bool BufferedGzipReader::refill() {
                              static_cast<long long>(line_), source_->failure().c_str()));
     }
     filled_ = count;
+    buffer_[filled_] = 0;
     return filled_ > 0;
 }
 

@@ -37,6 +37,15 @@ struct HardClauseSource {
 //
 // The target's originalFixedValues records, per original variable, every
 // value fixed so far: the source's own record merged with `fixedValues`.
+//
+// The source keeps its clauses in preprocessed mode (the SAT-based start
+// keeps it as the instance before simplification).
 void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance& source,
+                       MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
+                       const std::vector<int32_t>& counters, bool preprocessed);
+// The same for a source that is discarded afterwards: in preprocessed mode
+// the target takes over its literal and occurrence vectors instead of
+// copying them, and the source is left without usable clauses.
+void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance&& source,
                        MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
                        const std::vector<int32_t>& counters, bool preprocessed);

@@ -3,6 +3,7 @@
 #include <bzlib.h>
 #include <fcntl.h>
 #include <lzma.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -179,6 +180,52 @@ private:
     bool finished_ = false;
 };
 
+// The decompressed size of a plain or gzip file, told by its size and its
+// last bytes. A gzip member ends with its decompressed size modulo 2^32;
+// with several members (or beyond 4 GiB) that undercounts, which only makes
+// the guess worse.
+uint64_t plainOrGzipSize(int descriptor, const uint8_t* magic, ssize_t magicCount) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const auto fileSize = static_cast<uint64_t>(status.st_size);
+    if (magicCount < 2 || magic[0] != 0x1F || magic[1] != 0x8B) return fileSize;
+    uint8_t trailer[4] = {};
+    if (fileSize < 18 || ::pread(descriptor, trailer, 4, status.st_size - 4) != 4) return 0;
+    uint64_t size = uint64_t{trailer[0]} | uint64_t{trailer[1]} << 8 | uint64_t{trailer[2]} << 16 |
+                    uint64_t{trailer[3]} << 24;
+    while (size < fileSize) size += uint64_t{1} << 32;
+    return size;
+}
+
+// The decompressed size that the index of the last xz stream in the file
+// records (the whole file when it holds one stream), 0 when it cannot be
+// read.
+uint64_t xzSize(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const auto fileSize = static_cast<uint64_t>(status.st_size);
+    uint8_t footer[LZMA_STREAM_HEADER_SIZE];
+    if (fileSize < 2 * LZMA_STREAM_HEADER_SIZE ||
+        ::pread(descriptor, footer, sizeof footer, static_cast<off_t>(fileSize - sizeof footer)) !=
+            static_cast<ssize_t>(sizeof footer))
+        return 0;
+    lzma_stream_flags flags{};
+    if (lzma_stream_footer_decode(&flags, footer) != LZMA_OK) return 0;
+    if (flags.backward_size > fileSize - 2 * LZMA_STREAM_HEADER_SIZE || flags.backward_size > (uint64_t{1} << 26))
+        return 0;
+    std::vector<uint8_t> encoded(static_cast<size_t>(flags.backward_size));
+    const auto at = static_cast<off_t>(fileSize - sizeof footer - flags.backward_size);
+    if (::pread(descriptor, encoded.data(), encoded.size(), at) != static_cast<ssize_t>(encoded.size())) return 0;
+    lzma_index* index = nullptr;
+    uint64_t memoryLimit = UINT64_MAX;
+    size_t position = 0;
+    if (lzma_index_buffer_decode(&index, &memoryLimit, nullptr, encoded.data(), &position, encoded.size()) != LZMA_OK)
+        return 0;
+    const uint64_t size = lzma_index_uncompressed_size(index);
+    lzma_index_end(index, nullptr);
+    return size;
+}
+
 }  // namespace
 
 std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& path) {
@@ -193,6 +240,7 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
     if (count == 6 && std::memcmp(magic, kXzMagic, 6) == 0) {
         auto source = std::make_unique<XzSource>(descriptor);
         if (!source->start()) return nullptr;
+        source->setSizeHint(xzSize(descriptor));
         return source;
     }
     if (count >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h') {
@@ -201,11 +249,14 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
         return source;
     }
     // gzip or uncompressed: zlib tells them apart itself.
+    const uint64_t sizeHint = plainOrGzipSize(descriptor, magic, count);
     gzFile handle = gzdopen(descriptor, "rb");
     if (handle == nullptr) {
         ::close(descriptor);
         return nullptr;
     }
     gzbuffer(handle, 1 << 17);
-    return std::make_unique<GzipSource>(handle);
+    auto source = std::make_unique<GzipSource>(handle);
+    source->setSizeHint(sizeHint);
+    return source;
 }

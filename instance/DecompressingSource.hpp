@@ -19,9 +19,16 @@ public:
     // read (then `failure` says why).
     virtual int32_t read(uint8_t* buffer, int32_t capacity) = 0;
     const std::string& failure() const { return failure_; }
+    // The decompressed size of the file as far as it can be told without
+    // reading it (the size of a plain file, the size a gzip file records at
+    // its end), or 0 when unknown. Only a guess: a reader may use it to size
+    // its containers, never to decide anything.
+    uint64_t sizeHint() const { return sizeHint_; }
+    void setSizeHint(uint64_t bytes) { sizeHint_ = bytes; }
 
 protected:
     std::string failure_;
+    uint64_t sizeHint_ = 0;
 };
 
 // Null when the file cannot be opened.

@@ -17,10 +17,13 @@
 // a label placed on a declared but unused index would be printed under that
 // variable's name and missed by the polish, which can leave a label true
 // whose clause is satisfied and report a cost above the file's.
+//
+// The reading bookkeeping holds which soft clauses keep their shape
+// (ReadIndexing.hpp), so only the clauses that change are visited, and
+// every container grows once.
 
 #include <cassert>
 
-#include "instance/BitVector.hpp"
 #include "instance/Preprocessing.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -32,64 +35,53 @@ bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
            (!raw.isWeighted && raw.numSoftClauses > kUnweightedLabellingThreshold);
 }
 
-namespace {
-
-// Raw clause indices of the soft unit clauses that already act as labels.
-BitVector identifyLabelClauses(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
-                               int32_t& identified) {
-    BitVector labelClauses(raw.clauses.size());
-    identified = 0;
-    const size_t variables = static_cast<size_t>(raw.nVars);
-    assert(variables <= bookkeeping.variables.size());
-    for (size_t v = 0; v < variables; ++v) {
-        const VariableRecord& r = bookkeeping.variables[v];
-        if (r.positiveSoftUnits == 1 && r.positiveSoft == 1 && r.negativeSoft == 0 && r.positiveHard == 0) {
-            labelClauses.set(static_cast<size_t>(bookkeeping.positiveSoftUnitClause[v]), true);
-            ++identified;
-        } else if (r.negativeSoftUnits == 1 && r.negativeSoft == 1 && r.positiveSoft == 0 && r.negativeHard == 0) {
-            labelClauses.set(static_cast<size_t>(bookkeeping.negativeSoftUnitClause[v]), true);
-            ++identified;
-        }
-    }
-    return labelClauses;
-}
-
-}  // namespace
-
-void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping) {
+void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
+    const auto variables = static_cast<size_t>(raw.nVars);
+    assert(variables <= bookkeeping.variableFlags.size());
     int32_t identified = 0;
-    const BitVector labelClauses = identifyLabelClauses(raw, bookkeeping, identified);
+    for (size_t v = 0; v < variables; ++v) {
+        const uint8_t flags = bookkeeping.variableFlags[v];
+        if (isLabelSign(flags, true) || isLabelSign(flags, false)) ++identified;
+    }
     logInfo(formatText("identified labels = %d", identified));
 
     const int32_t base = static_cast<int32_t>(raw.originalToInternal.size());
     assert(base >= raw.nVars);
-    const int32_t clauseCount = raw.nClauses;
-    assert(static_cast<size_t>(clauseCount) == raw.clauses.size());
-    WeightedClause labelUnit;
-    labelUnit.literals.resize(1);
-    for (int32_t j = 0; j < clauseCount; ++j) {
-        if (raw.clauses[j].weight == raw.topWeight || labelClauses[static_cast<size_t>(j)]) continue;
+    assert(raw.clauses.size() == static_cast<size_t>(raw.nClauses));
+    const size_t labels = bookkeeping.clausesToLabel.size();
+    raw.clauses.reserve(raw.clauses.size() + labels);
+    raw.originalToInternal.reserve(raw.originalToInternal.size() + labels);
+    raw.internalToOriginal.reserve(raw.internalToOriginal.size() + labels);
+    raw.occurrences.reserve(raw.occurrences.size() + labels);
+
+    for (const uint32_t j : bookkeeping.clausesToLabel) {
+        assert(raw.clauses[j].weight != raw.topWeight);
         ++raw.numAddedLabels;
         const int32_t label = base + raw.numAddedLabels - 1;  // original index of b
         raw.setNumVars(label + 1);
+        // One more original variable: b itself.
         raw.originalToInternal.push_back(-1);
-        bookkeeping.initialFixedValues.push_back(0);
 
-        // The new soft unit (-b) takes over the weight; addClause gives b
-        // its internal index.
-        labelUnit.weight = raw.clauses[j].weight;
-        labelUnit.literals[0] = makeModelLiteral(static_cast<uint32_t>(label), false);
-        raw.addClause(labelUnit);
+        // The new soft unit (-b) takes over the weight, and b the next
+        // internal index, as MaxSatInstance::addClause would hand it out.
+        const auto unitIndex = static_cast<uint32_t>(raw.clauses.size());
+        const int32_t internal = raw.numInternalVars++;
+        raw.originalToInternal[static_cast<size_t>(label)] = internal;
+        raw.internalToOriginal.push_back(label);
+        std::vector<OccurrenceEntry>& occurrences = raw.occurrences.emplace_back();
+        occurrences.reserve(2);
+        occurrences.push_back(unitIndex);  // (-b) in the unit clause
+        WeightedClause& unit = raw.clauses.emplace_back();
+        unit.literals.assign(1, makeModelLiteral(static_cast<uint32_t>(internal), false));
+        unit.weight = raw.clauses[j].weight;
+        if (static_cast<int64_t>(raw.clauses.size()) > raw.nClauses) ++raw.nClauses;
 
         // Clause j becomes C | b and hard.
-        const uint32_t internal = static_cast<uint32_t>(raw.originalToInternal[label]);
-        raw.clauses[j].literals.push_back(makeModelLiteral(internal, true));
-        raw.occurrences[internal].push_back(static_cast<uint32_t>(j) | kSignBit);
-        raw.clauses[j].weight = raw.topWeight;
+        WeightedClause& clause = raw.clauses[j];
+        clause.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), true));
+        occurrences.push_back(static_cast<uint32_t>(j) | kSignBit);
+        clause.weight = raw.topWeight;
         raw.totalWeight += raw.topWeight;
-
-        bookkeeping.literalCounters[j] += 1;
-        bookkeeping.literalCounters.push_back(1);
     }
     logInfo(formatText("added labels = %d", raw.numAddedLabels));
 }

@@ -3,6 +3,8 @@
 
 #include "instance/Preprocessing.hpp"
 
+#include <utility>
+
 #include "instance/BuildInstance.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -20,25 +22,31 @@ double takeLap(int64_t& lapStartNanoseconds) {
 
 }  // namespace
 
-void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
+void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds) {
     if (labellingApplies(raw, timeLimitSeconds)) labelSoftClauses(raw, bookkeeping);
 
-    std::vector<int32_t> fixedValues;
-    bool preprocessed = false;
+    // The raw instance is discarded after buildInstanceFrom: the working
+    // instance takes over its vectors.
     if (Solvers::preproc.value &&
         elapsedMilliseconds() < static_cast<int64_t>(timeLimitSeconds) * 1000 / 3) {
-        fixedValues.assign(static_cast<size_t>(raw.nVars), 0);
-        const uint64_t pure =
-            propagatePureLiterals(raw, bookkeeping, fixedValues, bookkeeping.literalCounters);
+        // Every counter starts at its clause's literal count (the reader's
+        // count, plus one for a label literal; a new label unit has one).
+        std::vector<int32_t> literalCounters(raw.clauses.size());
+        for (size_t c = 0; c < raw.clauses.size(); ++c)
+            literalCounters[c] = static_cast<int32_t>(raw.clauses[c].literals.size());
+        std::vector<int32_t> fixedValues(static_cast<size_t>(raw.nVars), 0);
+        const uint64_t pure = propagatePureLiterals(raw, bookkeeping, fixedValues, literalCounters);
         logInfo(formatText("num_pure_propagations = %lu", static_cast<unsigned long>(pure)));
-        const uint64_t units = propagateUnits(raw, fixedValues, bookkeeping.literalCounters);
+        const uint64_t units = propagateUnits(raw, fixedValues, literalCounters);
         logInfo(formatText("num_unit_propagations = %lu", static_cast<unsigned long>(units)));
         logInfo(formatText("time preprocessing = %fs", takeLap(lapStartNanoseconds)));
-        preprocessed = true;
+        buildInstanceFrom(nullptr, std::move(raw), working, fixedValues, literalCounters, true);
+    } else {
+        // Nothing fixed: all free, one value per original variable (label
+        // variables included).
+        const std::vector<int32_t> noneFixed(raw.originalToInternal.size(), 0);
+        buildInstanceFrom(nullptr, std::move(raw), working, noneFixed, {}, false);
     }
-
-    buildInstanceFrom(nullptr, raw, working, preprocessed ? fixedValues : bookkeeping.initialFixedValues,
-                      bookkeeping.literalCounters, preprocessed);
     logInfo(formatText("time model init = %fs", takeLap(lapStartNanoseconds)));
 }

@@ -28,9 +28,10 @@ constexpr uint32_t kUnweightedLabellingThreshold = 9690;
 
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds);
 
-// Identifies existing label clauses, then labels every other soft clause.
+// Counts the existing label clauses, then labels every other soft clause
+// (bookkeeping.clausesToLabel, as indexReadClauses left it for `raw`).
 // Logs "identified labels = " and "added labels = ".
-void labelSoftClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping);
+void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping);
 
 // Counts of the two propagation steps.
 struct PropagationCounts {
@@ -52,5 +53,6 @@ uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedVa
 // The whole preprocessing at the end of reading: labelling and propagation
 // when they apply, then buildInstanceFrom into `working`, with their log
 // lines. `lapStartNanoseconds` is the reader's lap clock, restarted here.
-void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
+// `raw` is used up: `working` takes over its vectors.
+void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds);

@@ -53,7 +53,7 @@ uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping&
                                std::vector<int32_t>& fixedValues, std::vector<int32_t>& literalCounters) {
     uint64_t count = 0;
     for (size_t original = 0; original < static_cast<size_t>(bookkeeping.seenVariables); ++original) {
-        const int32_t polarity = bookkeeping.variables[original].polarity;
+        const int32_t polarity = bookkeeping.polarity(original);
         if (polarity != kPolarityPositive && polarity != kPolarityNegative) continue;
         const int32_t internal = raw.originalToInternal[original];
         if (internal < 0) continue;  // only in weight-0 lines, never added

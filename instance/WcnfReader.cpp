@@ -31,12 +31,14 @@
 
 #include "instance/WcnfReader.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "instance/BufferedGzipReader.hpp"
 #include "instance/InputFailure.hpp"
 #include "instance/Preprocessing.hpp"
 #include "instance/ReadBookkeeping.hpp"
+#include "instance/ReadIndexing.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 
@@ -67,8 +69,9 @@ private:
     void startHardMarkedFormat();
     void readClauseLine();
     uint64_t readClauseWeight(bool& hard);
-    void recordLiteral(int32_t literal, bool hard, bool added);
+    void takeLiteral(int32_t literal, bool hard, bool added);
     void growVariables(int64_t count);
+    void reserveFromSizeHint();
     void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
@@ -82,7 +85,6 @@ private:
     MaxSatInstance raw_;
     ReadBookkeeping book_;
     WeightedClause clause_;  // reused for every clause line, internal literals
-    int32_t lastVariable_ = 0;  // original index of the last literal recorded
 
     WcnfFormat format_ = WcnfFormat::Unknown;
     int64_t lapStart_ = 0;
@@ -141,13 +143,19 @@ void WcnfReader::readProblemLine() {
     if (declaredClauses_ < 0) fail(formatText("negative clause count %d in the p line", declaredClauses_));
 
     const auto variables = static_cast<size_t>(declaredVars_);
-    book_.initialFixedValues.assign(variables, 0);
-    book_.literalCounters.reserve(static_cast<size_t>(declaredClauses_));
     book_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
+    // Labelling may append one unit clause per soft clause, and growing the
+    // clause array then would copy it whole and fault in all its pages once
+    // more. Room for them is only address space until it is used; it is
+    // taken when the file can hold that many clauses (a clause line takes
+    // at least four bytes: "1 0" and a line feed), and before initLiterals,
+    // whose own reservation then finds it.
+    if (const uint64_t size = input_.sizeHint(); size > 0)
+        raw_.clauses.reserve(2 * static_cast<size_t>(std::min<uint64_t>(declaredClauses_, size / 4)));
     raw_.initLiterals();
 }
 
@@ -155,6 +163,27 @@ void WcnfReader::startHardMarkedFormat() {
     format_ = WcnfFormat::HardMarked;
     raw_.topWeight = kPendingTopWeight;
     working_.topWeight = kPendingTopWeight;
+}
+
+// Without a p line the clause count is not declared, and a clause array
+// that doubles its way up copies itself and faults in its pages over and
+// over. Once a sample of clause lines is read, the count is estimated from
+// the decompressed size of the file (when the source can tell it) and the
+// bytes per clause so far, with room for the labels as with a p line. A
+// wrong guess costs nothing but address space (too high) or the regrowth
+// that happens anyway (too low).
+constexpr int32_t kClausesBeforeEstimate = 1 << 14;
+
+void WcnfReader::reserveFromSizeHint() {
+    const uint64_t total = input_.sizeHint();
+    const uint64_t sampled = input_.offset();
+    if (sampled == 0 || total <= sampled) return;
+    uint64_t expected = static_cast<uint64_t>(clausesAdded_) * (total / sampled) +
+                        static_cast<uint64_t>(clausesAdded_) * (total % sampled) / sampled;
+    expected += expected / 8;
+    // A clause line takes at least four bytes ("1 0" and a line feed).
+    expected = std::min({expected, total / 4, uint64_t{INT32_MAX}});
+    raw_.clauses.reserve(2 * static_cast<size_t>(expected));
 }
 
 // Grows the per-variable containers to `count` variables (no p line).
@@ -165,33 +194,22 @@ void WcnfReader::growVariables(int64_t count) {
     declaredVars_ = static_cast<int32_t>(count);
 }
 
-// Records one literal of a clause line in the bookkeeping and appends it,
-// renumbered, to the clause under construction. Variables get their
-// internal index here, in order of first occurrence in an added clause,
-// exactly as MaxSatInstance::addClause would hand them out.
-void WcnfReader::recordLiteral(int32_t literal, bool hard, bool added) {
+// Takes one literal of a clause line: an added clause keeps it, in the
+// original numbering (indexReadClauses does the per-variable work after
+// reading); the literals of a clause line that is not added only go into
+// the bookkeeping, right here.
+void WcnfReader::takeLiteral(int32_t literal, bool hard, bool added) {
     // The caller has checked 1 <= |literal| <= declaredVars_.
     const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
     if (v >= book_.seenVariables) book_.seenVariables = v + 1;
-    VariableRecord& record = book_.variables[static_cast<size_t>(v)];
-    if (positive) {
-        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityPositive;
-        else if (record.polarity == kPolarityNegative) record.polarity = kPolarityBoth;
-        ++(hard ? record.positiveHard : record.positiveSoft);
+    if (added) {
+        clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(v), positive));
+    } else if (hard) {
+        recordHardLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
     } else {
-        if (record.polarity == kPolarityUnseen) record.polarity = kPolarityNegative;
-        else if (record.polarity == kPolarityPositive) record.polarity = kPolarityBoth;
-        ++(hard ? record.negativeHard : record.negativeSoft);
+        recordSoftLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
     }
-    if (!added) return;
-    if (record.internal < 0) {
-        record.internal = raw_.numInternalVars++;
-        raw_.originalToInternal[static_cast<size_t>(v)] = record.internal;
-        raw_.internalToOriginal.push_back(v);
-    }
-    clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(record.internal), positive));
-    lastVariable_ = v;
 }
 
 // The weight at the start of a clause line, and whether the clause is hard.
@@ -253,42 +271,30 @@ void WcnfReader::readClauseLine() {
                 fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
             growVariables(magnitude);
         }
-        recordLiteral(literal, hard, added);
+        takeLiteral(literal, hard, added);
     }
     if (!added) return;
 
-    if (clause_.literals.size() == 1 && !hard) {
-        const auto v = static_cast<size_t>(lastVariable_);
-        if (literalIsPositive(clause_.literals[0])) {
-            ++book_.variables[v].positiveSoftUnits;
-            book_.positiveSoftUnitClause[v] = clausesAdded_;
-        } else {
-            ++book_.variables[v].negativeSoftUnits;
-            book_.negativeSoftUnitClause[v] = clausesAdded_;
-        }
-    }
     if (hard) ++raw_.numHardClauses;
     else ++raw_.numSoftClauses;
-    book_.literalCounters.push_back(static_cast<int32_t>(clause_.literals.size()));
-    // The literals are renumbered already; occurrence lists are built in
-    // one go after reading (MaxSatInstance::rebuildOccurrences). A soft
-    // clause gets room for the label literal that labelling may add.
+    // The literals keep the original numbering until indexReadClauses. A
+    // soft clause gets room for the label literal that labelling may add.
     WeightedClause& stored = raw_.clauses.emplace_back();
     stored.weight = weight;
     stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
     stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
     ++clausesAdded_;
+    if (clausesAdded_ == kClausesBeforeEstimate && format_ == WcnfFormat::HardMarked) reserveFromSizeHint();
 }
 
 // The hard weight of a format that does not state it: 1 + the soft sum.
-// Every hard clause and the total weight take it over.
+// The total weight takes it over here, every hard clause in
+// indexReadClauses.
 void WcnfReader::fixPendingTopWeight() {
     const uint64_t topWeight = softWeightSum_ + 1;
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
     raw_.totalWeight += hardLines_ * topWeight;  // wraps like the sum of any weights
-    for (WeightedClause& clause : raw_.clauses)
-        if (clause.weight == kPendingTopWeight) clause.weight = topWeight;
 }
 
 bool WcnfReader::read(const std::string& fileName) {
@@ -304,6 +310,8 @@ bool WcnfReader::read(const std::string& fileName) {
         }
     }
     input_.close();
+    // The weight that marks the hard clauses as read.
+    const uint64_t hardWeight = raw_.topWeight;
     if (topWeightPending()) fixPendingTopWeight();
 
     if (timedOut_) {
@@ -311,7 +319,6 @@ bool WcnfReader::read(const std::string& fileName) {
         working_.totalWeight = raw_.totalWeight;
         return false;
     }
-    if (format_ == WcnfFormat::HardMarked) book_.initialFixedValues.assign(raw_.originalToInternal.size(), 0);
     raw_.isWeighted = softWeightsDiffer_;
     raw_.avgSoftWeight =
         raw_.numSoftClauses == 0
@@ -319,7 +326,7 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
-    raw_.rebuildOccurrences();
+    indexReadClauses(raw_, book_, hardWeight);
     raw_.setNumVars(book_.seenVariables);
 
     const int64_t now = realTimeNanoseconds();

@@ -61,6 +61,63 @@ TEST(BufferedGzipReader, NumberAcrossABlockBoundaryIsReadWhole) {
     EXPECT_FALSE(reader.skipWhitespace());
 }
 
+// The scans over whitespace and digits stop at a sentinel after the block;
+// every way a token can meet the end of a block must read as if the file
+// were one block.
+TEST(BufferedGzipReader, TokensMeetingTheEndOfABlockReadWhole) {
+    const int32_t block = BufferedGzipReader::kBlockSize;
+    const auto padded = [](int32_t count, char fill, const char* tail) { return std::string(count, fill).append(tail); };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<int32_t, int64_t>> tokens;  // value and line
+    };
+    const std::vector<Case> cases = {
+        {"number ends the block and the file", padded(block - 3, ' ', "123"), {{123, 1}}},
+        {"number ends the block, a blank follows", padded(block - 3, ' ', "123 4"), {{123, 1}, {4, 1}}},
+        {"sign ends the block", padded(block - 1, ' ', "-56"), {{-56, 1}}},
+        {"line feeds across the block end", padded(block - 2, ' ', "\n\n\n7"), {{7, 4}}},
+        {"a second block holds only whitespace", padded(1, '8', "").append(block, '\n').append("9"),
+         {{8, 1}, {9, block + 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(signedTokens(writeScratchFile("edge.txt", c.text)), c.tokens) << c.name;
+}
+
+// A zero byte in the data is an unexpected character like any other, never
+// taken for the end of the block.
+TEST(BufferedGzipReader, ZeroByteInTheDataIsAParseError) {
+    const std::string path = writeScratchFile("zero.txt", std::string("12 \0 3", 6));
+    const ChildOutcome outcome = runInChild([&] {
+        BufferedGzipReader reader;
+        reader.open(path);
+        for (;;) reader.readSigned32();
+    });
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, std::string("PARSE ERROR! Unexpected char: \0\n", 32));
+}
+
+// The decompressed size as plain, gzip and xz files tell it, and the
+// position in the decompressed bytes; bzip2 files do not tell their size.
+TEST(BufferedGzipReader, SizeHintAndOffsetCountDecompressedBytes) {
+    const std::string directory = std::string(INSTANCE_FIXTURE_DIR) + "/formats/";
+    FILE* plain = std::fopen((directory + "mixed.hard-marked.wcnf").c_str(), "rb");
+    ASSERT_NE(plain, nullptr);
+    std::fseek(plain, 0, SEEK_END);
+    const auto size = static_cast<uint64_t>(std::ftell(plain));
+    std::fclose(plain);
+    for (const char* suffix : {"", ".gz", ".xz", ".bz2"}) {
+        BufferedGzipReader reader;
+        ASSERT_TRUE(reader.open(directory + "mixed.hard-marked.wcnf" + suffix));
+        EXPECT_EQ(reader.sizeHint(), std::string(suffix) == ".bz2" ? 0 : size) << suffix;
+        EXPECT_EQ(reader.offset(), 0u);
+        reader.skipLine();
+        const uint64_t afterFirstLine = reader.offset();
+        EXPECT_GT(afterFirstLine, 0u);
+        while (reader.skipWhitespace()) reader.skipLine();
+        EXPECT_EQ(reader.offset(), size) << suffix;
+    }
+}
+
 TEST(BufferedGzipReader, MissingFileCannotBeOpened) {
     BufferedGzipReader reader;
     EXPECT_FALSE(reader.open(scratchPath("does-not-exist")));

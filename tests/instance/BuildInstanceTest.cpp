@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "InstanceTestSupport.hpp"
+#include "instance/InstanceDump.hpp"
 
 using namespace instance_test;
 
@@ -117,6 +118,41 @@ TEST(BuildInstance, HardClausesFromASolverReplaceTheSourceOnes) {
     EXPECT_EQ(target.originalFixedValues, (std::vector<int8_t>{0, 1, 0, 0, 1, 0}))
         << "the earlier fixed value survives the rebuild";
     EXPECT_EQ(target.numAddedLabels, 1);
+}
+
+// A source that is discarded afterwards hands its vectors over, in place;
+// the target must be the one a copying rebuild gives, and a copying rebuild
+// must leave its source as it was (the SAT-based start keeps it).
+TEST(BuildInstance, ConsumingRebuildGivesTheCopyingRebuildsTarget) {
+    VectorHardClauses solver;
+    solver.clauses = {{2 * 4 + 1, 2 * 0}, {}, {2 * 2}};
+    struct Case {
+        const char* name;
+        const HardClauseSource* hardClauses;
+        std::vector<int32_t> fixed;
+        std::vector<int32_t> counters;
+    };
+    const std::vector<Case> cases = {
+        // Clause 3 satisfied, clause 1 loses a literal, hard clauses move
+        // ahead of the soft one between them.
+        {"own hard clauses", nullptr, {0, 0, 0, -1, 0}, {2, 1, 2, -1}},
+        // A hard clause with every literal false is dropped and counted.
+        {"falsified hard clause", nullptr, {0, 0, 0, -1, 0}, {0, 1, 2, -1}},
+        {"solver's hard clauses", &solver, {0, 0, 1, 0, 0}, {0, -1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        MaxSatInstance kept = sourceInstance();
+        const std::string before = dumpInstance(kept);
+        MaxSatInstance copied;
+        buildInstanceFrom(c.hardClauses, kept, copied, c.fixed, c.counters, true);
+        EXPECT_EQ(dumpInstance(kept), before) << c.name;
+
+        MaxSatInstance consumed;
+        buildInstanceFrom(c.hardClauses, sourceInstance(), consumed, c.fixed, c.counters, true);
+        EXPECT_EQ(dumpInstance(consumed), dumpInstance(copied)) << c.name;
+        EXPECT_EQ(consumed.falsifiedHardClauses, copied.falsifiedHardClauses) << c.name;
+        EXPECT_GT(consumed.clauses.size(), 0u) << c.name;
+    }
 }
 
 }  // namespace

@@ -91,6 +91,67 @@ TEST(InputFormat, SoftWeightsSummingCloseTo2To63) {
     }
 }
 
+// Without a p line the reader sizes its clause array from a sample of the
+// first clause lines and the decompressed size of the file. Files whose
+// sample is typical, overstates or understates the clause count must all
+// read exactly like their copy with a p line.
+enum class ClauseShape { Even, LongFirst, ShortFirst };
+
+struct GeneratedCopies {
+    std::string withTop;
+    std::string hardMarked;
+};
+
+GeneratedCopies generatedInstance(ClauseShape shape) {
+    constexpr int kVariables = 3000;
+    constexpr int kClauses = 30000;  // beyond the sample, which the first 20000 make up
+    struct Line {
+        uint64_t weight;  // 0 for a hard clause
+        std::string literals;
+    };
+    std::vector<Line> lines;
+    uint64_t softSum = 0;
+    uint32_t state = 12345;
+    const auto nextVariable = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % kVariables) + 1;
+    };
+    for (int c = 0; c < kClauses; ++c) {
+        const bool early = c < 20000;
+        int length = 2 + c % 3;
+        if (shape != ClauseShape::Even) length = (shape == ClauseShape::LongFirst) == early ? 12 : 1;
+        Line line{c % 4 == 3 ? uint64_t(1 + c % 7) : 0, ""};
+        for (int i = 0; i < length; ++i) line.literals += (i % 2 == 0 ? " " : " -") + std::to_string(nextVariable());
+        softSum += line.weight;
+        lines.push_back(line);
+    }
+    const std::string top = std::to_string(softSum + 1);
+    GeneratedCopies copies;
+    copies.withTop = "p wcnf " + std::to_string(kVariables) + " " + std::to_string(kClauses) + " " + top + "\n";
+    for (const Line& line : lines) {
+        const std::string weight = line.weight == 0 ? top : std::to_string(line.weight);
+        copies.withTop += weight + line.literals + " 0\n";
+        copies.hardMarked += (line.weight == 0 ? "h" : weight) + line.literals + " 0\n";
+    }
+    return copies;
+}
+
+TEST(InputFormat, LargeFilesWithoutAProblemLineReadLikeTheirCopyWithOne) {
+    for (const ClauseShape shape : {ClauseShape::Even, ClauseShape::LongFirst, ClauseShape::ShortFirst}) {
+        const GeneratedCopies copies = generatedInstance(shape);
+        const std::string name = "generated" + std::to_string(static_cast<int>(shape));
+        for (const bool preproc : {false, true}) {
+            const std::string expected = dumpOfReading(writeScratchFile(name + ".wcnf", copies.withTop), preproc);
+            EXPECT_EQ(dumpOfReading(writeScratchFile(name + ".hard-marked.wcnf", copies.hardMarked), preproc),
+                      expected)
+                << name << " plain, preproc " << preproc;
+            EXPECT_EQ(dumpOfReading(writeScratchGzipFile(name + ".hard-marked.wcnf.gz", copies.hardMarked), preproc),
+                      expected)
+                << name << " gzip, preproc " << preproc;
+        }
+    }
+}
+
 TEST(InputFormat, TimeOutInTheCurrentFormatStillTotalsEveryWeight) {
     resetReadSettings(true);
     setElapsedMilliseconds(5);
