@@ -98,6 +98,12 @@ private:
     int32_t declaredClauses_ = 0;
     uint64_t softWeightSum_ = 0;  // formats whose hard weight is computed
     uint64_t hardLines_ = 0;
+    // Soft weights of a file that states its hard weight (see raiseTopAboveSoftSum).
+    uint64_t statedSoftSum_ = 0;
+    bool statedSoftSumFits_ = true;
+    bool softWeightAboveTop_ = false;
+
+    void raiseTopAboveSoftSum();
 };
 
 void WcnfReader::fail(const std::string& problem) const {
@@ -230,6 +236,10 @@ uint64_t WcnfReader::readClauseWeight(bool& hard) {
             fail("the soft weights sum to more than 18446744073709551614, so no hard weight fits in 64 bits");
         softWeightSum_ += weight;
         assert(!hard);
+    } else if (!hard) {
+        if (weight > raw_.topWeight) softWeightAboveTop_ = true;
+        if (weight > UINT64_MAX - 1 - statedSoftSum_) statedSoftSumFits_ = false;
+        else statedSoftSum_ += weight;
     }
     return weight;
 }
@@ -297,6 +307,24 @@ void WcnfReader::fixPendingTopWeight() {
     raw_.totalWeight += hardLines_ * topWeight;  // wraps like the sum of any weights
 }
 
+// A hard weight protects the hard clauses in the local search only when it
+// exceeds the sum of all soft weights: the search compares objectives in
+// which a hard clause counts with the hard weight alone, so with a smaller
+// one, breaking a hard clause to satisfy soft clauses of as much weight
+// looks as good or better, and a run can end with no solution although the
+// start satisfied every hard clause. A file whose stated hard weight is not
+// above its soft sum still means its clauses of that weight as hard, so the
+// hard weight becomes 1 + the soft sum, which changes no cost. The clauses
+// carry it from indexReadClauses on. Left as stated when that sum does not
+// fit in 64 bits or a soft weight lies above the stated hard weight.
+void WcnfReader::raiseTopAboveSoftSum() {
+    if (!statedSoftSumFits_ || softWeightAboveTop_ || raw_.topWeight > statedSoftSum_) return;
+    const uint64_t raised = statedSoftSum_ + 1;
+    raw_.totalWeight += uint64_t{raw_.numHardClauses} * (raised - raw_.topWeight);
+    raw_.topWeight = raised;
+    working_.topWeight = raised;
+}
+
 bool WcnfReader::read(const std::string& fileName) {
     lapStart_ = realTimeNanoseconds();
     if (!input_.open(fileName)) failInput("could not open file " + fileName);
@@ -319,6 +347,7 @@ bool WcnfReader::read(const std::string& fileName) {
         working_.totalWeight = raw_.totalWeight;
         return false;
     }
+    if (format_ == WcnfFormat::Weighted) raiseTopAboveSoftSum();
     raw_.isWeighted = softWeightsDiffer_;
     raw_.avgSoftWeight =
         raw_.numSoftClauses == 0

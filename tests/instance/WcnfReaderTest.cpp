@@ -101,7 +101,7 @@ TEST_P(SoftWeightTest, GiveTheStatistics) {
 INSTANTIATE_TEST_SUITE_P(
     Reader, SoftWeightTest,
     testing::Values(
-        SoftWeights{"EqualSoftWeights", "p wcnf 2 4 9\n5 1 0\n5 2 0\n9 1 2 0\n5 -1 0\n", false, 5.0, 24},
+        SoftWeights{"EqualSoftWeights", "p wcnf 2 4 20\n5 1 0\n5 2 0\n20 1 2 0\n5 -1 0\n", false, 5.0, 35},
         SoftWeights{"DifferentSoftWeights", "p wcnf 2 2 9\n5 1 0\n7 2 0\n", true, 6.0, 12},
         SoftWeights{"NoSoftClauses", "p wcnf 2 1 9\n9 1 2 0\n", false, 1.0, 9},
         // 7 / 2 in integer arithmetic: the average is 3, not 3.5.
@@ -166,3 +166,32 @@ TEST(WcnfReader, LogsTheReadingTime) {
 }
 
 }  // namespace
+
+// A stated hard weight that is not above the soft sum is raised to 1 + the
+// soft sum, so that it protects the hard clauses; it stays as stated when
+// that sum does not fit in 64 bits or a soft weight lies above it.
+TEST(WcnfReader, HardWeightIsRaisedAboveTheSoftSum) {
+    struct Case {
+        const char* name;
+        const char* content;
+        uint64_t topWeight;
+        uint64_t totalWeight;
+    };
+    const Case cases[] = {
+        {"TopAboveSumStays", "p wcnf 3 3 8\n8 1 2 0\n3 -1 0\n4 3 0\n", 8, 15},
+        {"TopEqualToSumIsRaised", "p wcnf 3 4 7\n7 1 2 0\n7 -2 0\n3 -1 0\n4 3 0\n", 8, 23},
+        {"TopBelowSumIsRaised", "p wcnf 2 3 2\n2 1 0\n1 -1 0\n1 -1 0\n", 3, 5},
+        {"SoftWeightAboveTopKeepsIt", "p wcnf 2 3 2\n2 1 0\n5 -1 0\n1 2 0\n", 2, 8},
+        {"SoftSumBeyond64BitsKeepsIt",
+         "p wcnf 2 3 5\n5 1 0\n18446744073709551000 -1 0\n18446744073709551000 2 0\n", 5, 18446744073709550389u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MaxSatInstance working = readAsIs(std::string(c.name) + ".wcnf", c.content);
+        EXPECT_EQ(working.topWeight, c.topWeight);
+        EXPECT_EQ(working.totalWeight, c.totalWeight);
+        size_t hard = 0;
+        for (const WeightedClause& clause : working.clauses) hard += clause.weight == working.topWeight;
+        EXPECT_EQ(hard, working.numHardClauses) << "every hard clause carries the hard weight";
+    }
+}
