@@ -56,6 +56,13 @@ enum class WcnfFormat {
 // the sum of the soft weights is kept at most 2^64 - 2.
 constexpr uint64_t kPendingTopWeight = UINT64_MAX;
 
+// Without a p line the per-variable arrays (and the printed assignment)
+// grow to the highest variable number used, so a file of a few bytes naming
+// variable 2,000,000,000 would ask for gigabytes and a v line of billions
+// of literals. Numbers up to 2^28 cover the largest instances in use; a p
+// line that declares the count is the way to go beyond.
+constexpr int32_t kMostVariablesWithoutProblemLine = 1 << 28;
+
 class WcnfReader {
 public:
     WcnfReader(MaxSatInstance& working, int32_t timeLimitSeconds)
@@ -279,6 +286,10 @@ void WcnfReader::readClauseLine() {
             const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
             if (format_ != WcnfFormat::HardMarked)
                 fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
+            if (magnitude > kMostVariablesWithoutProblemLine)
+                fail(formatText("variable %lld is beyond %d, the highest variable number a file without a p "
+                                "line may use",
+                                static_cast<long long>(magnitude), kMostVariablesWithoutProblemLine));
             growVariables(magnitude);
         }
         takeLiteral(literal, hard, added);

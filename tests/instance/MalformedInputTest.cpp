@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"soft-weight-sum-beyond-64-bits.wcnf", 1,
                       "line 4: the soft weights sum to more than 18446744073709551614, so no hard weight fits in "
                       "64 bits"},
+        MalformedFile{"variable-beyond-limit-without-p-line.wcnf", 1,
+                      "line 3: variable 1665935965 is beyond 268435456, the highest variable number a file "
+                      "without a p line may use"},
         MalformedFile{"legacy-soft-weight-sum-beyond-64-bits.wcnf", 1,
                       "line 2: the soft weights sum to more than 18446744073709551614, so no hard weight fits in "
                       "64 bits"},
