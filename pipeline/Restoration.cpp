@@ -1,5 +1,7 @@
 #include "pipeline/Restoration.hpp"
 
+#include <cstdint>
+
 #include <cassert>
 
 #include "instance/SatInstanceLoader.hpp"
@@ -82,7 +84,9 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
                             BitVector& result, BitVector& originalAssignment) {
     SatInstanceLoader loader("", originalInstance);
     std::unique_ptr<Glucose::Solver> extra = createPlainSolver(loader, false);
-    globalTimeLimit += 2;
+    // Two more seconds for this solve; the default limit is the largest
+    // 32-bit value, so the addition saturates there instead of wrapping.
+    globalTimeLimit = globalTimeLimit > INT32_MAX - 2 ? INT32_MAX : globalTimeLimit + 2;
     extra->noTimeLimit = false;
     logWarning(formatText("Could not restore eliminated clauses! Restore via extra Satsolver with clauses: %d nvars: %d",
                           extra->numberOfProblemClauses(), extra->numberOfVariables()));

@@ -127,6 +127,18 @@ TEST_F(Restoration, ThePreprocessingSolverExtendsTheResultToTheEliminatedVariabl
     }
 }
 
+// With the default time limit (the largest 32-bit value) the two extra
+// seconds of the fallback solve saturate instead of wrapping to a negative
+// limit that would stop that solve at once.
+TEST_F(Restoration, TheExtraSecondsSaturateAtTheDefaultTimeLimit) {
+    start(kEliminable);
+    globalTimeLimit = INT32_MAX;
+    const std::vector<std::string> messages = restore({{2, false}, {3, false}});
+    EXPECT_EQ(globalTimeLimit, INT32_MAX);
+    EXPECT_EQ(messages.back(), "Could restore via polarities in SatSolver");
+    EXPECT_EQ(unsatisfiedHardClauses(), 0u);
+}
+
 TEST_F(Restoration, AResultAgainstTheSimplifiedClausesIsRestoredByTheExtraSolver) {
     start(kEliminable);
     // Both false breaks the resolvent x2 ∨ x3 that the solver holds.
