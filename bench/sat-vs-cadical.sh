@@ -5,10 +5,16 @@
 #
 #   bash bench/sat-vs-cadical.sh [DATA_DIR] [TIME_CAP_SECONDS]
 #
-# Prints per instance both wall-clock times, their ratio and the conflicts
-# per second of cnf-solve, then the totals. cnf-solve stops itself at the cap
-# (its own wall-clock limit, checked between restarts) and still reports its
-# conflicts; CaDiCaL is killed at the cap. Both count with their time.
+# Prints per instance both wall-clock times, their ratio, the conflicts of
+# both solvers and the conflicts per second of both, then the totals.
+# cnf-solve stops itself at the cap (its own wall-clock limit, checked
+# between restarts) and still reports its conflicts; CaDiCaL stops at the
+# cap as well. Both count with their time.
+#
+# CADICAL_OPTIONS passes options to CaDiCaL, for example
+#   CADICAL_OPTIONS=--unsat bash bench/sat-vs-cadical.sh
+# compares with CaDiCaL restricted to its focused mode (no stabilising
+# phases), which is closest to the restart policy of cnf-solve.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 data=${1:-/work/shared/bench/cnf}
@@ -35,24 +41,30 @@ timed() {
   echo "$end - $start" | bc -l
 }
 
-printf "%-48s %6s %9s %9s %7s %11s %s\n" instance answer ours cadical ratio conflicts/s check
+cadical_options=${CADICAL_OPTIONS:-}
+
+printf "%-48s %6s %9s %9s %7s %10s %10s %9s %9s %s\n" instance answer ours cadical ratio \
+  conflicts cad-confl confl/s cad-c/s check
 total_ours=0; total_cadical=0; worst=0; failures=0
 while IFS=$'\t' read -r name file nvars nclauses result _rest; do
   [ "$name" = name ] && continue
   path=$data/$file
   ours=$(timed "$work/ours.out" "$solver" -quiet -timeout="$cap" "$path")
-  theirs=$(timed "$work/cadical.out" cadical -q -t "$cap" "$path")
+  # shellcheck disable=SC2086
+  theirs=$(timed "$work/cadical.out" cadical $cadical_options -t "$cap" "$path")
   check_ours=$(python3 "$checker" "$path" "$work/ours.out" "$result" | head -1)
   check_theirs=$(python3 "$checker" "$path" "$work/cadical.out" "$result" | head -1)
   [ "$check_ours" = OK ] || failures=$((failures + 1))
   conflicts=$(sed -n 's/^c conflicts \([0-9]*\).*/\1/p' "$work/ours.out")
   cps=$(echo "${conflicts:-0} / $ours" | bc -l)
+  cad_conflicts=$(sed -n 's/^c conflicts: *\([0-9]*\).*/\1/p' "$work/cadical.out")
+  cad_cps=$(echo "${cad_conflicts:-0} / $theirs" | bc -l)
   ratio=$(echo "$ours / $theirs" | bc -l)
   total_ours=$(echo "$total_ours + $ours" | bc -l)
   total_cadical=$(echo "$total_cadical + $theirs" | bc -l)
   if (( $(echo "$ratio > $worst" | bc -l) )); then worst=$ratio; fi
-  printf "%-48.48s %6s %9.2f %9.2f %7.2f %11.0f %s/%s\n" "$name" "$result" "$ours" "$theirs" "$ratio" "$cps" \
-    "$check_ours" "$check_theirs"
+  printf "%-48.48s %6s %9.2f %9.2f %7.2f %10d %10d %9.0f %9.0f %s/%s\n" "$name" "$result" "$ours" \
+    "$theirs" "$ratio" "${conflicts:-0}" "${cad_conflicts:-0}" "$cps" "$cad_cps" "$check_ours" "$check_theirs"
 done <"$data/MANIFEST.tsv"
 printf "total: ours %.2f s, cadical %.2f s, ratio %.2f, worst instance ratio %.2f, failed checks %d\n" \
   "$total_ours" "$total_cadical" "$(echo "$total_ours / $total_cadical" | bc -l)" "$worst" "$failures"

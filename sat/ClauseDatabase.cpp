@@ -239,9 +239,24 @@ void Solver::moveClausesTo(ClauseArena& target) {
         else reason = noClause;
     }
 
-    for (ClauseRef& c : learntClauses) relocateClause(c, target);
-    for (ClauseRef& c : keptLearnts) relocateClause(c, target);
-    for (ClauseRef& c : clauseList) relocateClause(c, target);
+    relocateLiveClauses(learntClauses, target);
+    relocateLiveClauses(keptLearnts, target);
+    relocateLiveClauses(clauseList, target);
+}
+
+// A discarded problem clause stays listed until now (discarding is constant
+// time); here it leaves the list instead of being copied, so clauses that
+// are added and discarded again, as the repair step of the local search
+// does on every call, do not pile up. The order of the live clauses is kept.
+void Solver::relocateLiveClauses(SolverVector<ClauseRef>& clauses, ClauseArena& target) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < clauses.size(); ++i) {
+        ClauseRef c = clauses[i];
+        if (clauseArena[c].mark() == 1) continue;
+        relocateClause(c, target);
+        clauses[kept++] = c;
+    }
+    clauses.truncate(kept);
 }
 
 void Solver::compactArena() {

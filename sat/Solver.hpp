@@ -97,7 +97,9 @@ public:
     // the entries at once.
     void detachClause(ClauseRef c, bool strict = false);
     // Detaches lazily, releases a locked clause's assignment from it, marks
-    // it deleted and counts its words as wasted.
+    // it deleted and counts its words as wasted. A problem clause stays in
+    // clauseList until the next compaction or top-level simplification
+    // drops it.
     void discardClause(ClauseRef c);
     // The clause is the reason of a current assignment.
     bool isLocked(ClauseRef c) const;
@@ -105,6 +107,9 @@ public:
     // Moves one clause reference into `target` (once per clause: later
     // references follow the forwarding reference of the relocated copy).
     void relocateClause(ClauseRef& c, ClauseArena& target);
+    // Relocates the live clauses of a list into `target` and drops the
+    // deleted ones from it, keeping the order of the rest.
+    void relocateLiveClauses(SolverVector<ClauseRef>& clauses, ClauseArena& target);
     // Compacts when the wasted words exceed size * fraction.
     void checkGarbage(double fraction);
     void checkGarbage() { checkGarbage(wasteFraction); }
@@ -144,6 +149,8 @@ public:
     // Level-0 simplification: removes satisfied clauses (when the
     // propagation budget allows) and rebuilds the decision heap.
     bool simplifyAtTopLevel();
+    // Discards the satisfied clauses of the list and drops them, together
+    // with clauses discarded earlier, from it (order of the rest kept).
     void dropSatisfiedClauses(SolverVector<ClauseRef>& clauses);
     void rebuildDecisionHeap();
     // The one-time strategy adaptation at the 100000th conflict; false when

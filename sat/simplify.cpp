@@ -12,6 +12,10 @@ void Solver::dropSatisfiedClauses(SolverVector<ClauseRef>& clauses) {
     int32_t kept = 0;
     for (int32_t i = 0; i < clauses.size(); ++i) {
         const ClauseRef cr = clauses[i];
+        // A clause discarded since it was listed (a temporary problem
+        // clause) is only dropped: discarding it again would count its
+        // words as wasted twice and subtract its literals twice.
+        if (clauseArena[cr].mark() == 1) continue;
         if (hasTrueLiteral(cr)) discardClause(cr);
         else clauses[kept++] = cr;
     }

@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::blockedRestarts]),
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::reductions]),
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
+    std::printf("c learnt clauses %d permanent %d\n", solver->learntClauses.size(),
+                solver->keptLearnts.size());
     std::printf("c solve seconds %.3f\n", seconds);
 
     if (result == Glucose::truthTrue) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Glucose;
 using satTest::literals;
 
@@ -162,4 +165,61 @@ TEST(Assumptions, FalseAtLevelZeroGivesOnlyItsNegation) {
     EXPECT_EQ(solver.modelValues[0], truthTrue);
     EXPECT_EQ(solver.modelValues[1], truthFalse);
     EXPECT_TRUE(solver.failedAssumptions.empty());
+}
+
+// Under the Chanseok Oh strategy a learnt clause whose LBD falls to the
+// permanent bound moves from learntClauses to keptLearnts. A clause the
+// strategy adaptation already moved there (still flagged learnt) must not
+// be listed a second time.
+TEST(Analysis, PermanentClauseIsListedOnce) {
+    for (const bool alreadyKept : {false, true}) {
+        SCOPED_TRACE(alreadyKept ? "moved by the adaptation" : "in learntClauses");
+        Solver solver;
+        solver.chanseokMode = true;
+        solver.permanentLbdBound = 4;
+        for (int i = 0; i < 4; ++i) solver.createVariable(true, true);
+        // x0, x1, x2 false at level 1, x3 false at level 2: two levels.
+        solver.newDecisionLevel();
+        for (Variable v = 0; v < 3; ++v) solver.assignLiteral(neg(v), noClause);
+        decide(solver, neg(3));
+
+        const Literal lits[] = {pos(0), pos(1), pos(2), pos(3)};
+        const ClauseRef other = solver.clauseArena.storeClause(lits, 4, true, true);
+        const ClauseRef cr = solver.clauseArena.storeClause(lits, 4, true, true);
+        solver.clauseArena[cr].setLbd(4);
+        solver.learntClauses.push(other);
+        (alreadyKept ? solver.keptLearnts : solver.learntClauses).push(cr);
+
+        SolverVector<Literal> learnt;
+        int32_t backtrackLevel = -1;
+        uint32_t lbd = 0;
+        uint32_t selectorFree = 0;
+        solver.analyzeConflict(cr, learnt, backtrackLevel, lbd, selectorFree);
+        EXPECT_FALSE(solver.clauseArena[cr].learnt()) << "a permanent clause is no longer learnt";
+        ASSERT_EQ(solver.keptLearnts.size(), 1);
+        EXPECT_EQ(solver.keptLearnts[0], cr);
+        ASSERT_EQ(solver.learntClauses.size(), 1);
+        EXPECT_EQ(solver.learntClauses[0], other);
+    }
+}
+
+// True assumptions open empty decision levels, so the level can exceed the
+// number of variables; counting the levels of a clause must still work.
+TEST(Assumptions, MoreLevelsThanVariables) {
+    Solver solver;
+    for (int i = 0; i < 4; ++i) solver.createVariable(true, true);
+    // Under x0 the clauses on x1 and x2 are all four binary combinations:
+    // unsatisfiable, found by a conflict at a level above 20.
+    for (auto lits : {literals({neg(0), pos(1), pos(2)}), literals({neg(0), pos(1), neg(2)}),
+                      literals({neg(0), neg(1), pos(2)}), literals({neg(0), neg(1), neg(2)})})
+        ASSERT_TRUE(solver.insertClause(lits));
+    for (int i = 0; i < 20; ++i) solver.assumptionLiterals.push(pos(3));
+    solver.assumptionLiterals.push(pos(0));
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
+    EXPECT_GT(solver.conflictCount, 0u);
+    EXPECT_GT(solver.levelStamps.size(), 21);
+    std::vector<Literal> failed(solver.failedAssumptions.begin(), solver.failedAssumptions.end());
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<Literal>{neg(0)})) << "x3 plays no part";
+    EXPECT_TRUE(solver.consistent);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Glucose;
 using satTest::literals;
@@ -218,4 +220,100 @@ TEST(ClauseDatabase, CopyIsIndependent) {
     EXPECT_TRUE(original.consistent) << "solving the copy leaves the original alone";
     EXPECT_EQ(original.conflictCount, 0u);
     EXPECT_EQ(original.solveWithAssumptions(true, false), truthFalse);
+}
+
+namespace {
+std::vector<Literal> literalsOf(const Solver& solver, ClauseRef c) {
+    const Clause& clause = solver.clauseArena[c];
+    return std::vector<Literal>(clause.begin(), clause.end());
+}
+}  // namespace
+
+// Temporary problem clauses, added and discarded again over and over (as
+// the repair step of the local search does), must not pile up in
+// clauseList or survive compaction; the live clauses keep their order.
+TEST(ClauseDatabase, DiscardedProblemClausesLeaveTheListAtCompaction) {
+    Solver solver;
+    for (int i = 0; i < 8; ++i) solver.createVariable(true, true);
+    std::vector<std::vector<Literal>> live;
+    for (Variable v = 0; v < 4; ++v) {
+        auto lits = literals({pos(v), pos(v + 1), neg(v + 2)});
+        ASSERT_TRUE(solver.insertClause(lits));
+        live.push_back(literalsOf(solver, solver.clauseList.back()));
+    }
+    solver.discardClause(solver.clauseList[1]);
+    live.erase(live.begin() + 1);
+
+    for (int round = 0; round < 500; ++round) {
+        auto temporary = literals({neg(5), pos(6), pos(7)});
+        ASSERT_TRUE(solver.insertClause(temporary));
+        solver.discardClause(solver.clauseList.back());
+        solver.checkGarbage();
+        ASSERT_LE(solver.clauseList.size(), 5) << "round " << round;
+    }
+    EXPECT_GT(solver.statisticsCounters[Statistic::compactions], 0u);
+
+    solver.compactArena();
+    ASSERT_EQ(solver.clauseList.size(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(literalsOf(solver, solver.clauseList[i]), live[i]);
+    EXPECT_EQ(solver.clauseArena.size, 3u * 6u) << "no copies of deleted clauses";
+    EXPECT_EQ(solver.clauseArena.wasted, 0u);
+    EXPECT_EQ(solver.statisticsCounters[Statistic::problemLiterals], 9u);
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthTrue);
+}
+
+// Top-level simplification meets a discarded clause that is also satisfied:
+// it is dropped once, not discarded a second time.
+TEST(ClauseDatabase, TopLevelSimplificationDropsDiscardedClausesOnce) {
+    Solver solver;
+    solver.wasteFraction = 100.0;  // keep the waste visible: no compaction
+    for (int i = 0; i < 6; ++i) solver.createVariable(true, true);
+    for (auto lits : {literals({pos(0), pos(1), pos(2)}), literals({pos(0), pos(4), pos(5)}),
+                      literals({pos(1), pos(2), pos(3)}), literals({pos(0), pos(3), pos(4)})})
+        ASSERT_TRUE(solver.insertClause(lits));
+    const ClauseRef survivor = solver.clauseList[2];
+    solver.discardClause(solver.clauseList[1]);
+    auto unit = literals({pos(0)});
+    ASSERT_TRUE(solver.insertClause(unit));
+
+    ASSERT_TRUE(solver.simplifyAtTopLevel());
+    ASSERT_EQ(solver.clauseList.size(), 1);
+    EXPECT_EQ(solver.clauseList[0], survivor);
+    EXPECT_EQ(solver.clauseArena.wasted, 3u * 6u) << "each clause's words counted once";
+    EXPECT_EQ(solver.statisticsCounters[Statistic::problemLiterals], 3u);
+}
+
+// A reason clause whose implied literal is no longer first (as after a
+// clause has been reordered by strengthening) is not locked, so discarding
+// it leaves the reason in place; compaction must release that reason
+// rather than copy the deleted clause or keep a reference into the old
+// arena.
+TEST(ClauseDatabase, CompactionReleasesAnUnlockedReasonThatWasNotMoved) {
+    Solver solver;
+    for (int i = 0; i < 4; ++i) solver.createVariable(true, true);
+    auto kept = literals({pos(1), pos(2), pos(3)});
+    auto reason = literals({pos(0), pos(1), pos(2)});
+    ASSERT_TRUE(solver.insertClause(kept));
+    ASSERT_TRUE(solver.insertClause(reason));
+    const ClauseRef c = solver.clauseList[1];
+    solver.newDecisionLevel();
+    solver.assignLiteral(neg(1), noClause);
+    solver.newDecisionLevel();
+    solver.assignLiteral(neg(2), noClause);
+    ASSERT_EQ(solver.propagateUnits(), noClause);
+    ASSERT_EQ(solver.reasonOf(0), c);
+
+    // The watched pair stays the same, only its order changes.
+    Clause& clause = solver.clauseArena[c];
+    std::swap(clause[0], clause[1]);
+    ASSERT_FALSE(solver.isLocked(c));
+    solver.discardClause(c);
+    ASSERT_EQ(solver.reasonOf(0), c) << "an unlocked clause does not release the reason";
+
+    solver.compactArena();
+    EXPECT_EQ(solver.reasonOf(0), noClause);
+    EXPECT_EQ(solver.clauseList.size(), 1);
+    EXPECT_EQ(solver.clauseArena.size, 6u) << "only the live clause was copied";
+    solver.backtrackTo(0);
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthTrue);
 }

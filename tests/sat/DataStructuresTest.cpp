@@ -81,7 +81,11 @@ TEST(ClauseArena, ReserveRuleAndOverflow) {
     EXPECT_EQ(arena.size, 8u);
     EXPECT_THROW(arena.allocate(0xFFFFFFFFu), OutOfMemoryException) << "size would wrap";
     EXPECT_EQ(arena.size, 8u) << "a refused allocation changes nothing";
+    const uint32_t capacityBefore = arena.capacity;
+    // The growth step from 4280241450 words wraps to 2660425062, still above
+    // the capacity the call started from: every step must be checked.
     EXPECT_THROW(arena.reserve(0xFFFFFFFFu), OutOfMemoryException) << "capacity would wrap";
+    EXPECT_EQ(arena.capacity, capacityBefore) << "a refused reserve keeps the old block";
 }
 
 TEST(ClauseArena, StoredLayout) {
