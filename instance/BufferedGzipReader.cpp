@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "instance/BackgroundSource.hpp"
 #include "instance/InputFailure.hpp"
 #include "pipeline/LogLine.hpp"
 
@@ -18,6 +19,11 @@ bool BufferedGzipReader::open(const std::string& path) {
     blockOffset_ = 0;
     source_ = openDecompressingSource(path);
     if (source_ == nullptr) return false;
+    // A compressed file is decoded in a background thread, overlapped with
+    // the tokenising and building that the caller does with each block. A
+    // plain file's bytes are only copied from the page cache, which the
+    // hand-over between threads would slow down rather than hide.
+    if (source_->compressed()) source_ = std::make_unique<BackgroundSource>(std::move(source_), kBlockSize);
     refill();
     return true;
 }

@@ -2,7 +2,8 @@
 // Buffered tokeniser over a (possibly compressed) input file.
 //
 // The file is decompressed in blocks of 1 MiB (DecompressingSource: plain,
-// gzip, xz or bzip2, recognised by its first bytes). Tokens are
+// gzip, xz or bzip2, recognised by its first bytes); a compressed file in a
+// background thread (BackgroundSource) while this one parses. Tokens are
 // taken in place from the block, without any allocation per token, so a
 // file is never held in memory as a whole. A sentinel byte after the data
 // of the block ends every scan over whitespace or digits, so the hot loops

@@ -241,11 +241,13 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
         auto source = std::make_unique<XzSource>(descriptor);
         if (!source->start()) return nullptr;
         source->setSizeHint(xzSize(descriptor));
+        source->setCompressed(true);
         return source;
     }
     if (count >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h') {
         auto source = std::make_unique<Bzip2Source>(descriptor);
         if (!source->start()) return nullptr;
+        source->setCompressed(true);
         return source;
     }
     // gzip or uncompressed: zlib tells them apart itself.
@@ -258,5 +260,6 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
     gzbuffer(handle, 1 << 17);
     auto source = std::make_unique<GzipSource>(handle);
     source->setSizeHint(sizeHint);
+    source->setCompressed(count >= 2 && magic[0] == 0x1F && magic[1] == 0x8B);
     return source;
 }

@@ -25,10 +25,15 @@ public:
     // its containers, never to decide anything.
     uint64_t sizeHint() const { return sizeHint_; }
     void setSizeHint(uint64_t bytes) { sizeHint_ = bytes; }
+    // True when the file is compressed (xz, bzip2, gzip), so that reading
+    // it costs decoding; false for a plain file, whose bytes are only copied.
+    bool compressed() const { return compressed_; }
+    void setCompressed(bool compressed) { compressed_ = compressed; }
 
 protected:
     std::string failure_;
     uint64_t sizeHint_ = 0;
+    bool compressed_ = false;
 };
 
 // Null when the file cannot be opened.

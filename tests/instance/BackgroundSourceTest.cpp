@@ -1,0 +1,234 @@
+#include "instance/BackgroundSource.hpp"
+
+#include <bzlib.h>
+#include <lzma.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+#include "InstanceTestSupport.hpp"
+
+using namespace instance_test;
+
+namespace {
+
+// Blocks small enough that a fixture of a few hundred kilobytes spans
+// dozens of them and wraps around the ring many times.
+constexpr int32_t kTestBlockSize = 4096;
+constexpr int kTestBlockCount = 3;
+
+enum class Compression { Plain, Gzip, Xz, Bzip2 };
+
+// Clause lines with varied numbers, so that the compressed stream is no
+// run of repeats.
+std::string clauseText(size_t bytes) {
+    std::string text;
+    uint64_t state = 12345;
+    while (text.size() < bytes) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        text += std::to_string(state >> 54) + " " + std::to_string(static_cast<int64_t>(state >> 40 & 0xFFFF) - 32768) +
+                " 0\n";
+    }
+    return text;
+}
+
+std::string compressed(Compression compression, const std::string& text) {
+    std::string out;
+    if (compression == Compression::Xz) {
+        out.resize(lzma_stream_buffer_bound(text.size()));
+        size_t position = 0;
+        if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+                                    text.size(), reinterpret_cast<uint8_t*>(out.data()), &position,
+                                    out.size()) != LZMA_OK)
+            throw std::runtime_error("xz encoding failed");
+        out.resize(position);
+    } else if (compression == Compression::Bzip2) {
+        // Blocks of 100 kB: a damaged stream still yields its first blocks.
+        auto length = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
+        out.resize(length);
+        if (BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char*>(text.data()),
+                                     static_cast<unsigned>(text.size()), 1, 0, 0) != BZ_OK)
+            throw std::runtime_error("bzip2 encoding failed");
+        out.resize(length);
+    }
+    return out;
+}
+
+// `text` as a scratch file in `compression`.
+std::string writeCompressed(const std::string& name, Compression compression, const std::string& text) {
+    switch (compression) {
+        case Compression::Plain: return writeScratchFile(name, text);
+        case Compression::Gzip: return writeScratchGzipFile(name, text);
+        default: return writeScratchFile(name, compressed(compression, text));
+    }
+}
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw std::runtime_error("cannot open " + path);
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+    std::fclose(file);
+    return bytes;
+}
+
+// Everything a source yields: its bytes, then how it stopped.
+struct Drained {
+    std::string bytes;
+    int32_t last = 1;  // 0 at the end, -1 on a failure
+    std::string failure;
+    bool operator==(const Drained&) const = default;
+};
+
+Drained drain(DecompressingSource& source, int32_t capacity) {
+    Drained drained;
+    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
+    int32_t count;
+    while ((count = source.read(buffer.data(), capacity)) > 0)
+        drained.bytes.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(count));
+    drained.last = count;
+    if (count < 0) drained.failure = source.failure();
+    // The end and a failure stay.
+    EXPECT_EQ(source.read(buffer.data(), capacity), count);
+    return drained;
+}
+
+Drained drainDirect(const std::string& path, int32_t capacity) {
+    const std::unique_ptr<DecompressingSource> source = openDecompressingSource(path);
+    if (source == nullptr) throw std::runtime_error("cannot open " + path);
+    return drain(*source, capacity);
+}
+
+Drained drainInBackground(const std::string& path, int32_t capacity) {
+    std::unique_ptr<DecompressingSource> inner = openDecompressingSource(path);
+    if (inner == nullptr) throw std::runtime_error("cannot open " + path);
+    BackgroundSource source(std::move(inner), kTestBlockSize, kTestBlockCount);
+    EXPECT_TRUE(source.usesThread());
+    return drain(source, capacity);
+}
+
+const char* nameOf(Compression compression) {
+    switch (compression) {
+        case Compression::Plain: return "plain";
+        case Compression::Gzip: return "gzip";
+        case Compression::Xz: return "xz";
+        default: return "bzip2";
+    }
+}
+
+}  // namespace
+
+// The bytes come out whole and in order, whether the reader asks for a
+// whole block at a time or for less (then blocks are handed out in parts).
+TEST(BackgroundSource, YieldsEveryByteInOrder) {
+    const std::string text = clauseText(300000);
+    for (const Compression compression : {Compression::Plain, Compression::Gzip, Compression::Xz, Compression::Bzip2}) {
+        const std::string path = writeCompressed(std::string("whole.") + nameOf(compression), compression, text);
+        for (const int32_t capacity : {kTestBlockSize, 1000}) {
+            const Drained drained = drainInBackground(path, capacity);
+            EXPECT_EQ(drained.last, 0) << nameOf(compression) << " " << drained.failure;
+            EXPECT_TRUE(drained.bytes == text) << nameOf(compression) << " capacity " << capacity << ": "
+                                               << drained.bytes.size() << " of " << text.size() << " bytes";
+        }
+        std::unique_ptr<DecompressingSource> inner = openDecompressingSource(path);
+        const uint64_t hint = inner->sizeHint();
+        EXPECT_EQ(BackgroundSource(std::move(inner), kTestBlockSize, kTestBlockCount).sizeHint(), hint);
+    }
+}
+
+// A damaged stream breaks off after the same bytes and with the same
+// complaint as when the source is read directly: the reader's error line
+// (with its line number) stays the same.
+TEST(BackgroundSource, DamagedStreamFailsAfterTheSameBytes) {
+    // Large enough that every decoder hands out bytes before it meets the
+    // damage (zlib decodes 256 kB ahead and reports the damage with them).
+    const std::string text = clauseText(600000);
+    struct Case {
+        Compression compression;
+        bool truncated;  // else a stretch in the middle is overwritten
+    };
+    for (const Case& damage : {Case{Compression::Gzip, true}, Case{Compression::Xz, true},
+                               Case{Compression::Bzip2, true}, Case{Compression::Gzip, false},
+                               Case{Compression::Xz, false}, Case{Compression::Bzip2, false}}) {
+        const std::string label = std::string(nameOf(damage.compression)) + (damage.truncated ? " truncated" : " corrupt");
+        const std::string whole = fileBytes(writeCompressed("damaged.whole", damage.compression, text));
+        std::string bytes = whole.substr(0, damage.truncated ? whole.size() / 2 : whole.size());
+        if (!damage.truncated) std::memset(bytes.data() + bytes.size() / 2, 0x55, 64);
+        const std::string path = writeScratchFile("damaged", bytes);
+
+        const Drained direct = drainDirect(path, kTestBlockSize);
+        ASSERT_EQ(direct.last, -1) << label;
+        EXPECT_FALSE(direct.failure.empty()) << label;
+        if (damage.truncated) {
+            EXPECT_GT(direct.bytes.size(), 0u) << label;
+            EXPECT_EQ(text.compare(0, direct.bytes.size(), direct.bytes), 0) << label;
+        }
+        const Drained background = drainInBackground(path, kTestBlockSize);
+        EXPECT_EQ(background.last, -1) << label;
+        EXPECT_EQ(background.failure, direct.failure) << label;
+        EXPECT_TRUE(background.bytes == direct.bytes)
+            << label << ": " << background.bytes.size() << " bytes, directly " << direct.bytes.size();
+    }
+}
+
+namespace {
+
+// A source without end, for a reader that gives up early. It records how
+// often it was asked and whether the thread asking it had the termination
+// signals blocked.
+struct EndlessRecord {
+    std::atomic<int> reads{0};
+    std::atomic<bool> signalsBlocked{true};
+};
+
+class EndlessSource final : public DecompressingSource {
+public:
+    explicit EndlessSource(EndlessRecord& record) : record_(record) {}
+    int32_t read(uint8_t* buffer, int32_t capacity) override {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        if (sigismember(&mask, SIGTERM) != 1 || sigismember(&mask, SIGINT) != 1) record_.signalsBlocked = false;
+        std::memset(buffer, '0' + record_.reads++ % 10, static_cast<size_t>(capacity));
+        return capacity;
+    }
+
+private:
+    EndlessRecord& record_;
+};
+
+}  // namespace
+
+// Destroying the source after a few blocks stops and joins the producer
+// (a source without end would otherwise keep it going for ever), and the
+// producer never runs more than the ring ahead of the reader. It runs with
+// the termination signals blocked, while the reader's thread keeps its own
+// signal mask.
+TEST(BackgroundSource, ReaderStoppingEarlyEndsTheProducer) {
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, nullptr, &before);
+    ASSERT_EQ(sigismember(&before, SIGTERM), 0);
+    EndlessRecord record;
+    constexpr int kBlocksRead = 5;
+    {
+        BackgroundSource source(std::make_unique<EndlessSource>(record), kTestBlockSize, kTestBlockCount);
+        ASSERT_TRUE(source.usesThread());
+        sigset_t during;
+        pthread_sigmask(SIG_BLOCK, nullptr, &during);
+        EXPECT_EQ(sigismember(&during, SIGTERM), 0);
+        std::vector<uint8_t> block(kTestBlockSize);
+        for (int i = 0; i < kBlocksRead; ++i) {
+            ASSERT_EQ(source.read(block.data(), kTestBlockSize), kTestBlockSize);
+            EXPECT_EQ(block[0], '0' + i % 10);
+            EXPECT_EQ(block[kTestBlockSize - 1], '0' + i % 10);
+        }
+    }
+    EXPECT_TRUE(record.signalsBlocked);
+    EXPECT_GE(record.reads.load(), kBlocksRead);
+    EXPECT_LE(record.reads.load(), kBlocksRead + kTestBlockCount);
+}
