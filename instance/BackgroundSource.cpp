@@ -28,7 +28,9 @@ BackgroundSource::BackgroundSource(std::unique_ptr<DecompressingSource> inner, i
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-BackgroundSource::~BackgroundSource() {
+BackgroundSource::~BackgroundSource() { stopProducer(); }
+
+void BackgroundSource::stopProducer() {
     if (!producer_.joinable()) return;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -57,12 +59,18 @@ void BackgroundSource::produce() {
             ++filled_;
         }
         filledSignal_.notify_one();
-        // The end and a failure are final: the real source is not asked again.
-        if (block.count <= 0) return;
+        if (block.count <= 0) break;
     }
+    // The end and a failure are final: the real source is not asked again.
+    // The thread still waits for the reader to take them (or to give up),
+    // which joins it at once: it never ends without being joined, even when
+    // the process exits before the reader has seen the end.
+    std::unique_lock<std::mutex> lock(mutex_);
+    freedSignal_.wait(lock, [&] { return stop_; });
 }
 
 int32_t BackgroundSource::read(uint8_t* buffer, int32_t capacity) {
+    if (ended_) return lastCount_;
     if (!producer_.joinable()) {
         const int32_t count = inner_->read(buffer, capacity);
         if (count < 0) failure_ = inner_->failure();
@@ -75,9 +83,14 @@ int32_t BackgroundSource::read(uint8_t* buffer, int32_t capacity) {
         block = &ring_[freed_ % ring_.size()];
         if (block->count < 0) failure_ = producerFailure_;
     }
+    if (block->count <= 0) {
+        ended_ = true;
+        lastCount_ = block->count;
+        stopProducer();
+        return lastCount_;
+    }
     // The oldest filled block stays filled (the producer does not write it)
     // until it is freed below.
-    if (block->count <= 0) return block->count;
     assert(taken_ < block->count);
     const int32_t count = std::min(capacity, block->count - taken_);
     std::memcpy(buffer, block->bytes.get() + taken_, static_cast<size_t>(count));

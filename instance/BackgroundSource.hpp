@@ -16,7 +16,8 @@
 //
 // Destruction stops the producer (a stop flag it checks between blocks and
 // while it waits for a free block) and joins it, so a reader that gives up
-// early never leaves a thread behind. The producer runs with every signal
+// early never leaves a thread behind; handing out the end or the failure
+// joins it as well. The producer runs with every signal
 // blocked: a termination signal always reaches the main thread, whose
 // handler ends the run.
 
@@ -46,6 +47,7 @@ public:
     // `failure`) where the real source failed. The end and a failure stay.
     int32_t read(uint8_t* buffer, int32_t capacity) override;
 
+    // A producer thread was started (and has not been joined yet).
     bool usesThread() const { return producer_.joinable(); }
 
 private:
@@ -57,6 +59,8 @@ private:
     };
 
     void produce();
+    // Asks the producer to stop and joins it; nothing when it is gone.
+    void stopProducer();
 
     std::unique_ptr<DecompressingSource> inner_;
     const int32_t blockSize_;
@@ -74,8 +78,11 @@ private:
     bool stop_ = false;
     std::string producerFailure_;  // the real source's failure, set before its block is filled
 
-    // Consumer side only: bytes of block freed_ already handed out.
+    // Consumer side only: bytes of block freed_ already handed out, and
+    // the end or failure once it was handed out (the producer is joined then).
     int32_t taken_ = 0;
+    bool ended_ = false;
+    int32_t lastCount_ = 0;
 
     std::thread producer_;
 };

@@ -1,4 +1,5 @@
 #include "instance/BackgroundSource.hpp"
+#include "instance/BufferedGzipReader.hpp"
 
 #include <bzlib.h>
 #include <lzma.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 #include "InstanceTestSupport.hpp"
@@ -110,7 +112,10 @@ Drained drainInBackground(const std::string& path, int32_t capacity) {
     if (inner == nullptr) throw std::runtime_error("cannot open " + path);
     BackgroundSource source(std::move(inner), kTestBlockSize, kTestBlockCount);
     EXPECT_TRUE(source.usesThread());
-    return drain(source, capacity);
+    Drained drained = drain(source, capacity);
+    // Handing out the end or the failure has joined the producer.
+    EXPECT_FALSE(source.usesThread());
+    return drained;
 }
 
 const char* nameOf(Compression compression) {
@@ -153,11 +158,14 @@ TEST(BackgroundSource, DamagedStreamFailsAfterTheSameBytes) {
         Compression compression;
         bool truncated;  // else a stretch in the middle is overwritten
     };
+    std::map<Compression, std::string> wholeFiles;
+    for (const Compression compression : {Compression::Gzip, Compression::Xz, Compression::Bzip2})
+        wholeFiles[compression] = fileBytes(writeCompressed("damaged.whole", compression, text));
     for (const Case& damage : {Case{Compression::Gzip, true}, Case{Compression::Xz, true},
                                Case{Compression::Bzip2, true}, Case{Compression::Gzip, false},
                                Case{Compression::Xz, false}, Case{Compression::Bzip2, false}}) {
         const std::string label = std::string(nameOf(damage.compression)) + (damage.truncated ? " truncated" : " corrupt");
-        const std::string whole = fileBytes(writeCompressed("damaged.whole", damage.compression, text));
+        const std::string& whole = wholeFiles[damage.compression];
         std::string bytes = whole.substr(0, damage.truncated ? whole.size() / 2 : whole.size());
         if (!damage.truncated) std::memset(bytes.data() + bytes.size() / 2, 0x55, 64);
         const std::string path = writeScratchFile("damaged", bytes);
@@ -231,4 +239,19 @@ TEST(BackgroundSource, ReaderStoppingEarlyEndsTheProducer) {
     EXPECT_TRUE(record.signalsBlocked);
     EXPECT_GE(record.reads.load(), kBlocksRead);
     EXPECT_LE(record.reads.load(), kBlocksRead + kTestBlockCount);
+}
+
+// A parse error near the start of a large compressed file ends the process
+// as ever, while the producer still has blocks to decode and waits for room.
+TEST(BackgroundSource, ParseErrorEndsTheProcessWhileTheProducerWaits) {
+    std::string text = "1 x\n";
+    while (text.size() < 8 * static_cast<size_t>(BufferedGzipReader::kBlockSize)) text += "1 2 0\n";
+    const std::string path = writeScratchGzipFile("early-error.gz", text);
+    const ChildOutcome outcome = runInChild([&] {
+        BufferedGzipReader reader;
+        reader.open(path);
+        for (;;) reader.readSigned32("literal");
+    });
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, "PARSE ERROR! Unexpected char: x\n");
 }
