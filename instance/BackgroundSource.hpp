@@ -17,9 +17,9 @@
 // Destruction stops the producer (a stop flag it checks between blocks and
 // while it waits for a free block) and joins it, so a reader that gives up
 // early never leaves a thread behind; handing out the end or the failure
-// joins it as well. The producer runs with every signal
-// blocked: a termination signal always reaches the main thread, whose
-// handler ends the run.
+// joins it as well. The producer runs with every signal blocked: a
+// termination signal always reaches the main thread, whose handler ends the
+// run.
 
 #include <condition_variable>
 #include <cstdint>
