@@ -41,8 +41,11 @@ void SrSolver::improveStep(uint32_t c) {
     rejectedInStep.clear();
     brokenClauses.clear();
 
+    // The shuffle generator's state lives in a local for the whole step
+    // (register-held shuffle state) and is stored back at the end.
+    uint32_t shuffle = walkRandomState;
     {
-        const uint32_t first = literalVariable(literalsBegin(c)[nextWalkRandom() % literalCount(c)]);
+        const uint32_t first = literalVariable(literalsBegin(c)[walkRemainder(nextWalkRandom(shuffle), literalCount(c))]);
         flippedInStep.set(first, true);
         stepFlips.push_back(first);
     }
@@ -60,16 +63,19 @@ void SrSolver::improveStep(uint32_t c) {
         // Candidate: the first literal, in shuffled order, of the first still
         // unsatisfied broken clause, in shuffled order, whose variable is
         // neither flipped nor rejected in this step.
+        // The literal scan works on a virtual copy of the clause (the
+        // clause itself keeps its order).
         uint32_t candidate = kNoVariable;
-        shuffledScan(brokenClauses.data(), brokenClauses.size(), [&](uint32_t k) {
+        shuffledScan(shuffle, brokenClauses.data(), brokenClauses.size(), [&](uint32_t k) {
             if (trueCounts[k] > 0) return false;
-            literalBuffer.assign(literalsBegin(k), literalsEnd(k));
-            const int64_t position = shuffledScan(literalBuffer.data(), literalBuffer.size(), [&](uint32_t literal) {
-                const uint32_t var = literalVariable(literal);
-                return !flippedInStep[var] && !rejectedInStep.contains(var);
-            });
-            if (position < 0) return false;
-            candidate = literalVariable(literalBuffer[static_cast<size_t>(position)]);
+            uint32_t literal = 0;
+            if (!shuffledScanOfCopy(shuffle, literalsBegin(k), literalCount(k), literalBuffer, literal,
+                                    [&](uint32_t l) {
+                                        const uint32_t var = literalVariable(l);
+                                        return !flippedInStep[var] && !rejectedInStep.contains(var);
+                                    }))
+                return false;
+            candidate = literalVariable(literal);
             return true;
         });
 
@@ -95,10 +101,10 @@ void SrSolver::improveStep(uint32_t c) {
             // literal lists are requested together first, so that the misses
             // overlap.
             for (const uint32_t d : madeDoublySatisfied) __builtin_prefetch(literalsBegin(d));
-            shuffledScan(madeDoublySatisfied.data(), madeDoublySatisfied.size(), [&](uint32_t d) {
+            shuffledScan(shuffle, madeDoublySatisfied.data(), madeDoublySatisfied.size(), [&](uint32_t d) {
                 if (trueCounts[d] <= 1) return false;
                 ModelLiteral* const literals = mutableLiterals(d);
-                const int64_t position = shuffledScan(literals, literalCount(d), [&](uint32_t literal) {
+                const int64_t position = shuffledScan(shuffle, literals, literalCount(d), [&](uint32_t literal) {
                     const uint32_t w = literalVariable(literal);
                     return !flippedInStep[w] && w != u && literalIsTrue(literal);
                 });
@@ -135,6 +141,7 @@ void SrSolver::improveStep(uint32_t c) {
         }
         if (passes >= innerMaxIterations) break;
     }
+    walkRandomState = shuffle;
 
     if (objective > stepStartObjective) {
         ++improvedSteps;

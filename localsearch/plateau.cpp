@@ -21,9 +21,9 @@ void SrSolver::plateauMoves() {
     plateauVariables.resize(static_cast<size_t>(moves));
     for (uint32_t& v : plateauVariables) v = lehmerIndex(searchRng, nVars);
 
-    constexpr size_t kOffsetAhead = 12;
-    constexpr size_t kEntriesAhead = 6;
-    constexpr size_t kCountsAhead = 3;
+    constexpr size_t kOffsetAhead = 24;
+    constexpr size_t kEntriesAhead = 12;
+    constexpr size_t kCountsAhead = 6;
     constexpr size_t kCountsPerTrial = 8;
     const size_t count = plateauVariables.size();
     for (size_t i = 0; i < count; ++i) {
