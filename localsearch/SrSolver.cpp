@@ -78,6 +78,21 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     occurrenceEntries.reserve(total);
     for (const std::vector<OccurrenceEntry>& list : instance.occurrences)
         occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
+
+    // A clause's entries in a list are adjacent, so a repeated clause shows
+    // as two neighbours naming the same clause.
+    repeatsClause.assign(nVars, false);
+    for (uint32_t v = 0; v < nVars; ++v)
+        for (uint64_t e = occurrenceStart[v] + 1; e < occurrenceStart[v + 1]; ++e)
+            if (occurrenceClause(occurrenceEntries[e]) == occurrenceClause(occurrenceEntries[e - 1])) {
+                repeatsClause.set(v, true);
+                break;
+            }
+
+    // Counts, weights, occurrence entries, literals and both offset arrays,
+    // against a cache share of 1 MiB.
+    const uint64_t hotBytes = uint64_t{nClauses} * (4 + 8 + 8) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 8;
+    prefetchPays = hotBytes > (uint64_t{1} << 20);
 }
 
 void SrSolver::storeLiteralOrder() {

@@ -214,6 +214,13 @@ public:
     // occurrenceStart[v + 1]), in the same order.
     std::vector<uint64_t> occurrenceStart;
     std::vector<OccurrenceEntry> occurrenceEntries;
+    // Variables with two entries for one clause (a clause holding the same
+    // variable twice); the trial flips of the others take a simpler pass.
+    BitVector repeatsClause;
+    // True when the hot per-clause and per-variable arrays exceed what the
+    // caches hold, so that prefetching ahead of random accesses pays; on
+    // small instances the prefetch loops are pure overhead.
+    bool prefetchPays = false;
     // The clause literal lists flattened the same way: clause k holds
     // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
     // The search reads and permutes this copy (the scans of doubly satisfied

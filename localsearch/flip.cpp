@@ -97,12 +97,28 @@ void SrSolver::flipVariable(uint32_t v, bool recordUnsat) {
 // "free" flip break a clause (x v x). In an accepted group the count never
 // falls below 1 during the flip, and an unsatisfied clause such as (x v x)
 // gains its weight once, on the first rise from 0.
+//
+// Single-entry groups: most variables never occur twice in one clause (the
+// construction marks those that do in repeatsClause), and their trial is one
+// plain pass that stops at the first true literal of a clause with count 1;
+// the visits are the entries up to and including that one, as in the grouped
+// pass.
 WeightDelta SrSolver::tryFreeFlip(uint32_t v) {
     assert(v < numVars());
     const uint32_t trueSign = currentAssignment[v] ? kSignBit : 0u;
     const int32_t* const counts = trueCounts.data();
     const OccurrenceEntry* entry = occurrencesBegin(v);
     const OccurrenceEntry* const end = occurrencesEnd(v);
+    if (!repeatsClause[v]) {
+        for (const OccurrenceEntry* e = entry; e != end; ++e) {
+            if ((*e & kSignBit) == trueSign && counts[occurrenceClause(*e)] == 1) {
+                clauseVisits += static_cast<uint64_t>(e - entry) + 1;
+                return -1;
+            }
+        }
+        clauseVisits += static_cast<uint64_t>(end - entry);
+        entry = end;
+    }
     while (entry != end) {
         const uint32_t k = occurrenceClause(*entry);
         int32_t trueHere = 0;

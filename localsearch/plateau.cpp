@@ -6,9 +6,11 @@
 // The trials touch random variables, so on large instances each one waits
 // for memory: the variable's list offset, its occurrence entries, and the
 // counts of its clauses. Nothing between the index draws uses the generator,
-// so all indices are drawn first and the data of later trials is prefetched
-// while earlier ones run (a software pipeline of three stages). The order of
-// draws and trials is the same as drawing each index just before its trial.
+// so all indices are drawn first (in the interleaved chains of lehmerDraws,
+// with a division-free remainder) and, when the instance is too large for the
+// caches, the data of later trials is prefetched while earlier ones run (a
+// software pipeline of three stages). The order of draws and trials is the
+// same as drawing each index just before its trial.
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
@@ -19,7 +21,16 @@ void SrSolver::plateauMoves() {
     if (nVars == 0 || moves <= 0) return;
 
     plateauVariables.resize(static_cast<size_t>(moves));
-    for (uint32_t& v : plateauVariables) v = lehmerIndex(searchRng, nVars);
+    const FastModulo variableModulo(nVars);
+    uint32_t* drawn = plateauVariables.data();
+    lehmerDraws(searchRng, moves, [](uint64_t) {}, [&](uint64_t output) {
+        *drawn++ = variableModulo(static_cast<uint32_t>(output));
+        return false;
+    });
+    if (!prefetchPays) {
+        for (const uint32_t v : plateauVariables) tryFreeFlip(v);
+        return;
+    }
 
     constexpr size_t kOffsetAhead = 24;
     constexpr size_t kEntriesAhead = 12;
