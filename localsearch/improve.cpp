@@ -19,8 +19,10 @@
 
 #include <cassert>
 
+#include "localsearch/FlipWith.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "localsearch/TrialFlip.hpp"
 #include "pipeline/LogLine.hpp"
 
 namespace {
@@ -49,7 +51,7 @@ void SrSolver::improveStep(uint32_t c) {
         flippedInStep.set(first, true);
         stepFlips.push_back(first);
     }
-    WeightDelta gain = flipAndCollect(stepFlips.back(), &brokenClauses, nullptr, false);
+    WeightDelta gain = flipWith<true, false, false>(stepFlips.back(), &brokenClauses, nullptr);
 
     bool strictMode = true;
     int32_t passes = 0;
@@ -91,7 +93,7 @@ void SrSolver::improveStep(uint32_t c) {
             const uint32_t u = candidate;
             newlyBroken.clear();
             madeDoublySatisfied.clear();
-            WeightDelta delta = flipAndCollect(u, &newlyBroken, &madeDoublySatisfied, false);
+            WeightDelta delta = flipWith<true, true, false>(u, &newlyBroken, &madeDoublySatisfied);
             flippedInStep.set(u, true);
             const size_t mark = stepFlips.size();
             stepFlips.push_back(u);
@@ -110,11 +112,10 @@ void SrSolver::improveStep(uint32_t c) {
                 });
                 if (position >= 0) {
                     const uint32_t w = literalVariable(literals[static_cast<size_t>(position)]);
-                    const WeightDelta freeGain = tryFreeFlip(w);
-                    if (freeGain != -1) {
+                    if (!freeFlipRefused(w)) {
+                        delta += flipFreely(w);
                         flippedInStep.set(w, true);
                         stepFlips.push_back(w);
-                        delta += freeGain;
                     }
                 }
                 return false;
@@ -123,7 +124,7 @@ void SrSolver::improveStep(uint32_t c) {
             if (delta < 0 && strictMode) {
                 for (size_t i = mark; i < stepFlips.size(); ++i) {
                     flippedInStep.set(stepFlips[i], false);
-                    flipVariable(stepFlips[i], false);
+                    flipWith<false, false, false>(stepFlips[i], nullptr, nullptr);
                 }
                 stepFlips.resize(mark);
                 rejectedInStep.insert(u);
@@ -161,7 +162,7 @@ void SrSolver::improveStep(uint32_t c) {
         }
         for (const uint32_t v : stepFlips) {
             if (veryVerbose) logInfo(formatText("%u", v));
-            flipVariable(v, false);
+            flipWith<false, false, false>(v, nullptr, nullptr);
         }
         assert(objective == stepStartObjective);
     }

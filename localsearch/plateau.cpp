@@ -14,6 +14,7 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "localsearch/TrialFlip.hpp"
 
 void SrSolver::plateauMoves() {
     const int32_t moves = geometricDraw(searchRng, plateauParameter);
@@ -28,7 +29,8 @@ void SrSolver::plateauMoves() {
         return false;
     });
     if (!prefetchPays) {
-        for (const uint32_t v : plateauVariables) tryFreeFlip(v);
+        for (const uint32_t v : plateauVariables)
+            if (!freeFlipRefused(v)) flipFreely(v);
         return;
     }
 
@@ -38,7 +40,7 @@ void SrSolver::plateauMoves() {
     constexpr size_t kCountsPerTrial = 8;
     const size_t count = plateauVariables.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kOffsetAhead < count) __builtin_prefetch(&occurrenceStart[plateauVariables[i + kOffsetAhead]]);
+        if (i + kOffsetAhead < count) __builtin_prefetch(occurrenceStart.address(plateauVariables[i + kOffsetAhead]));
         if (i + kEntriesAhead < count) __builtin_prefetch(occurrencesBegin(plateauVariables[i + kEntriesAhead]));
         if (i + kCountsAhead < count) {
             const uint32_t ahead = plateauVariables[i + kCountsAhead];
@@ -47,6 +49,6 @@ void SrSolver::plateauMoves() {
             for (size_t n = 0; entry != end && n < kCountsPerTrial; ++entry, ++n)
                 __builtin_prefetch(&trueCounts[occurrenceClause(*entry)]);
         }
-        tryFreeFlip(plateauVariables[i]);
+        if (!freeFlipRefused(plateauVariables[i])) flipFreely(plateauVariables[i]);
     }
 }
