@@ -28,6 +28,10 @@ inline WeightDelta SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenO
     WeightDelta delta = 0;
     for (; entry != end; ++entry) {
         const uint32_t k = occurrenceClause(*entry);
+        // The weight is read only when the count moves between 0 and 1,
+        // which is known once the count has arrived; requesting it together
+        // with the count overlaps the two misses (weight prefetch).
+        __builtin_prefetch(&weights[k]);
         if ((*entry & kSignBit) == nowTrueSign) {
             const int32_t before = counts[k]++;
             if (before == 0) delta += weights[k];
