@@ -37,6 +37,16 @@ public:
         for (const uint32_t index : items_) member_.set(index, false);
         items_.clear();
     }
+    // Empties the set and calls alsoEach(index) for every member on the way,
+    // for callers that reset per-member data too (one pass instead of two).
+    template <typename AlsoEach>
+    void clear(AlsoEach&& alsoEach) {
+        for (const uint32_t index : items_) {
+            member_.set(index, false);
+            alsoEach(index);
+        }
+        items_.clear();
+    }
 
     // Keeps the members for which keep(index) is true, in their order.
     template <typename Keep>

@@ -14,11 +14,13 @@
 // of an improvement step. Since its outputs stay below 32768, an index drawn
 // from it in a longer list only reaches the first 32768 positions.
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 constexpr uint64_t kLehmerModulus = 2147483647;  // 2^31 - 1
 constexpr uint64_t kLehmerMultiplier = 16807;
@@ -26,9 +28,39 @@ constexpr uint64_t kLehmerMultiplier = 16807;
 // Process-wide state of the shuffle generator; solve seeds it.
 inline uint32_t walkRandomState = 1;
 
-inline uint32_t nextWalkRandom() {
-    walkRandomState = walkRandomState * 214013u + 2531011u;
-    return (walkRandomState >> 16) & 0x7FFFu;
+// Next output of the shuffle generator whose state is `state`. Hot loops work
+// on a local copy of walkRandomState and store it back when they are done
+// (register-held shuffle state): a global may alias every array the loop
+// writes, so the compiler would otherwise store and reload it on every draw.
+inline uint32_t nextWalkRandom(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
+}
+inline uint32_t nextWalkRandom() { return nextWalkRandom(walkRandomState); }
+
+// Reciprocal remainder of a shuffle draw. The draws stay below 2^15, so
+//  - a divisor above 32767 leaves the draw itself as the remainder, and
+//  - for a divisor d up to 32767, m = ceil(2^31 / d) gives the exact
+//    quotient floor(r * m / 2^31) of every draw r: r * m / 2^31 exceeds r / d
+//    by r * (m * d - 2^31) / (d * 2^31) < r / 2^31 < 2^-16, while r / d lies
+//    at least 1 / d >= 2^-15 below the next integer.
+// The table holds m for every d in 1..32767 (128 KiB, of which a scan only
+// touches the entries of its own lengths), which replaces a division by a
+// multiplication and a shift.
+inline constexpr uint32_t kWalkDrawLimit = 0x8000u;  // every shuffle draw is below this
+inline constexpr std::array<uint32_t, kWalkDrawLimit> kWalkReciprocals = [] {
+    std::array<uint32_t, kWalkDrawLimit> table{};
+    for (uint32_t d = 1; d < kWalkDrawLimit; ++d)
+        table[d] = static_cast<uint32_t>(((uint64_t{1} << 31) + d - 1) / d);
+    return table;
+}();
+
+// draw mod divisor, for a shuffle draw (below 2^15) and divisor > 0.
+inline uint32_t walkRemainder(uint32_t draw, uint32_t divisor) {
+    assert(draw < kWalkDrawLimit && divisor > 0);
+    if (divisor >= kWalkDrawLimit) return draw;
+    const uint32_t quotient = static_cast<uint32_t>((uint64_t{draw} * kWalkReciprocals[divisor]) >> 31);
+    return draw - quotient * divisor;
 }
 
 // Start state of the Lehmer generator: the seed modulo 2^31 - 1, read as its
@@ -156,16 +188,76 @@ inline int32_t geometricDraw(uint64_t& state, double p) {
 }
 
 // Shuffled scan (a lazy Fisher-Yates shuffle): for i from n - 1 down to 0,
-// swap a[i] with a[r mod (i + 1)] (r from the shuffle generator) when i > 0,
-// then examine a[i]. Returns the position of the first entry for which
-// `qualifies` is true, or -1. The array stays permuted.
-// Arrays hold fewer than 2^32 entries, so the remainder is taken in 32 bits.
+// swap a[i] with a[r mod (i + 1)] (r the next output of the shuffle
+// generator with state `state`) when i > 0, then examine a[i]. Returns the
+// position of the first entry for which `qualifies` is true, or -1. The array
+// stays permuted. Arrays hold fewer than 2^32 entries, so the remainder is
+// taken in 32 bits.
 template <typename Qualifies>
-inline int64_t shuffledScan(uint32_t* a, size_t n, Qualifies&& qualifies) {
+inline int64_t shuffledScan(uint32_t& state, uint32_t* a, size_t n, Qualifies&& qualifies) {
     assert(n <= 0xFFFFFFFFu);
     for (uint32_t i = static_cast<uint32_t>(n); i-- > 0;) {
-        if (i > 0) std::swap(a[i], a[nextWalkRandom() % (i + 1)]);
+        if (i > 0) std::swap(a[i], a[walkRemainder(nextWalkRandom(state), i + 1)]);
         if (qualifies(a[i])) return static_cast<int64_t>(i);
     }
     return -1;
+}
+
+// The shuffled scan of a scratch copy of a read-only array, for callers that
+// throw the permuted copy away: the same draws and the same sequence of
+// examined entries as copying source[0..n) into a buffer and scanning that.
+//
+// Virtual copy: a scan usually stops after one or two entries, so instead of
+// copying the whole array it keeps a tiny overlay of the positions that the
+// swaps have changed (position and the entry now there); every other
+// position still holds its source entry. Position i, once examined, is never
+// touched again (later swaps stay below it). After kOverlaySteps steps
+// without a qualifying entry the scan copies the remaining prefix into
+// `scratch`, applies the overlay and goes on as a plain shuffled scan.
+// Returns true and sets `found` to the first qualifying entry, or false.
+template <typename Qualifies>
+inline bool shuffledScanOfCopy(uint32_t& state, const uint32_t* source, size_t n, std::vector<uint32_t>& scratch,
+                               uint32_t& found, Qualifies&& qualifies) {
+    assert(n <= 0xFFFFFFFFu);
+    constexpr uint32_t kOverlaySteps = 8;
+    uint32_t positions[kOverlaySteps];
+    uint32_t entries[kOverlaySteps];
+    uint32_t overlaid = 0;  // each step adds at most one position
+    const auto entryAt = [&](uint32_t position) {
+        for (uint32_t s = 0; s < overlaid; ++s)
+            if (positions[s] == position) return entries[s];
+        return source[position];
+    };
+    uint32_t i = static_cast<uint32_t>(n);
+    for (uint32_t step = 0; i-- > 0; ++step) {
+        if (step == kOverlaySteps) {
+            // Real copy of positions 0..i with the overlay applied (each
+            // changed position is listed once, with its latest entry).
+            scratch.assign(source, source + i + 1);
+            for (uint32_t s = 0; s < overlaid; ++s)
+                if (positions[s] <= i) scratch[positions[s]] = entries[s];
+            const int64_t position = shuffledScan(state, scratch.data(), i + 1, qualifies);
+            if (position < 0) return false;
+            found = scratch[static_cast<size_t>(position)];
+            return true;
+        }
+        const uint32_t here = entryAt(i);
+        uint32_t examined = here;
+        if (i > 0) {
+            const uint32_t j = walkRemainder(nextWalkRandom(state), i + 1);
+            if (j != i) {
+                examined = entryAt(j);
+                // Position j now holds the entry that was at i.
+                uint32_t s = 0;
+                while (s < overlaid && positions[s] != j) ++s;
+                if (s == overlaid) positions[overlaid++] = j;
+                entries[s] = here;
+            }
+        }
+        if (qualifies(examined)) {
+            found = examined;
+            return true;
+        }
+    }
+    return false;
 }

@@ -44,14 +44,15 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     unsatCandidates.resetUniverse(nClauses);
 
     clauseWeights.resize(nClauses);
-    clauseLiteralStart.resize(static_cast<size_t>(nClauses) + 1);
+    std::vector<uint64_t> starts(static_cast<size_t>(nClauses) + 1);
     uint64_t literalTotal = 0;
     for (uint32_t k = 0; k < nClauses; ++k) {
         clauseWeights[k] = instance.clauses[k].weight;
-        clauseLiteralStart[k] = literalTotal;
+        starts[k] = literalTotal;
         literalTotal += instance.clauses[k].literals.size();
     }
-    clauseLiteralStart[nClauses] = literalTotal;
+    starts[nClauses] = literalTotal;
+    clauseLiteralStart.assign(starts);
 
     // The 64-bit difference between the instance's total and the wrapped
     // clause sum is the weight of the dropped clauses (exact while that weight
@@ -68,16 +69,32 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
 
     // Variables without occurrence list (declared but never used) get an
     // empty range.
-    occurrenceStart.assign(static_cast<size_t>(nVars) + 1, 0);
+    starts.assign(static_cast<size_t>(nVars) + 1, 0);
     uint64_t total = 0;
     for (uint32_t v = 0; v < nVars; ++v) {
-        occurrenceStart[v] = total;
+        starts[v] = total;
         if (v < instance.occurrences.size()) total += instance.occurrences[v].size();
     }
-    occurrenceStart[nVars] = total;
+    starts[nVars] = total;
+    occurrenceStart.assign(starts);
     occurrenceEntries.reserve(total);
     for (const std::vector<OccurrenceEntry>& list : instance.occurrences)
         occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
+
+    // A clause's entries in a list are adjacent, so a repeated clause shows
+    // as two neighbours naming the same clause.
+    repeatsClause.assign(nVars, false);
+    for (uint32_t v = 0; v < nVars; ++v)
+        for (uint64_t e = occurrenceStart[v] + 1; e < occurrenceStart[v + 1]; ++e)
+            if (occurrenceClause(occurrenceEntries[e]) == occurrenceClause(occurrenceEntries[e - 1])) {
+                repeatsClause.set(v, true);
+                break;
+            }
+
+    // Counts, weights, occurrence entries, literals and both offset tables,
+    // against a cache share of 1 MiB.
+    const uint64_t hotBytes = uint64_t{nClauses} * (4 + 8 + 4) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 4;
+    prefetchPays = hotBytes > (uint64_t{1} << 20);
 }
 
 void SrSolver::storeLiteralOrder() {

@@ -45,6 +45,7 @@
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/ClauseQueue.hpp"
 #include "localsearch/IndexSet.hpp"
+#include "localsearch/OffsetTable.hpp"
 #include "localsearch/SearchParameters.hpp"
 #include "localsearch/WideWeight.hpp"
 
@@ -90,6 +91,11 @@ public:
     // Flips v only when that breaks no clause; returns the weight gained,
     // or -1 (nothing flipped).
     WeightDelta tryFreeFlip(uint32_t v);
+    // The read-only pass of tryFreeFlip (TrialFlip.hpp): true, with its
+    // visits counted, when flipping v would break a clause.
+    bool freeFlipRefused(uint32_t v);
+    // The flip of a trial that was not refused; returns the weight gained.
+    WeightDelta flipFreely(uint32_t v);
 
     // --- Improvement step (improve.cpp) -----------------------------------
     void improveStep(uint32_t c);
@@ -212,16 +218,24 @@ public:
     // The occurrence lists of instance.occurrences flattened into one array:
     // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
     // occurrenceStart[v + 1]), in the same order.
-    std::vector<uint64_t> occurrenceStart;
+    OffsetTable occurrenceStart;
     std::vector<OccurrenceEntry> occurrenceEntries;
+    // Variables with two entries for one clause (a clause holding the same
+    // variable twice); the trial flips of the others take a simpler pass.
+    BitVector repeatsClause;
+    // True when the hot per-clause and per-variable arrays exceed what the
+    // caches hold, so that prefetching ahead of random accesses pays; on
+    // small instances the prefetch loops are pure overhead.
+    bool prefetchPays = false;
     // The clause literal lists flattened the same way: clause k holds
     // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
     // The search reads and permutes this copy (the scans of doubly satisfied
     // clauses shuffle it in place); storeLiteralOrder writes the order back
     // into instance.clauses when the search ends.
-    std::vector<uint64_t> clauseLiteralStart;
+    OffsetTable clauseLiteralStart;
     std::vector<ModelLiteral> clauseLiterals;
-    // Reused buffers for the temporary copies that shuffled scans permute.
+    // Reused scratch of the shuffled scans over virtual copies, for the
+    // long scans that fall back to a real copy (shuffledScanOfCopy).
     std::vector<uint32_t> literalBuffer;
     std::vector<uint32_t> occurrenceBuffer;
     std::vector<uint64_t> unsatSampleWeights;  // weights of unsatSample, position by position
@@ -254,8 +268,7 @@ public:
     // set. Only members of the set can have a set bit, so clearing their bits
     // clears the whole vector.
     static void clearTracking(BitVector& parity, IndexSet& touched) {
-        for (const uint32_t v : touched) parity.set(v, false);
-        touched.clear();
+        touched.clear([&](uint32_t v) { parity.set(v, false); });
     }
 
 private:

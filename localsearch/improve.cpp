@@ -19,8 +19,10 @@
 
 #include <cassert>
 
+#include "localsearch/FlipWith.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "localsearch/TrialFlip.hpp"
 #include "pipeline/LogLine.hpp"
 
 namespace {
@@ -41,12 +43,15 @@ void SrSolver::improveStep(uint32_t c) {
     rejectedInStep.clear();
     brokenClauses.clear();
 
+    // The shuffle generator's state lives in a local for the whole step
+    // (register-held shuffle state) and is stored back at the end.
+    uint32_t shuffle = walkRandomState;
     {
-        const uint32_t first = literalVariable(literalsBegin(c)[nextWalkRandom() % literalCount(c)]);
+        const uint32_t first = literalVariable(literalsBegin(c)[walkRemainder(nextWalkRandom(shuffle), literalCount(c))]);
         flippedInStep.set(first, true);
         stepFlips.push_back(first);
     }
-    WeightDelta gain = flipAndCollect(stepFlips.back(), &brokenClauses, nullptr, false);
+    WeightDelta gain = flipWith<true, false, false>(stepFlips.back(), &brokenClauses, nullptr);
 
     bool strictMode = true;
     int32_t passes = 0;
@@ -60,16 +65,19 @@ void SrSolver::improveStep(uint32_t c) {
         // Candidate: the first literal, in shuffled order, of the first still
         // unsatisfied broken clause, in shuffled order, whose variable is
         // neither flipped nor rejected in this step.
+        // The literal scan works on a virtual copy of the clause (the
+        // clause itself keeps its order).
         uint32_t candidate = kNoVariable;
-        shuffledScan(brokenClauses.data(), brokenClauses.size(), [&](uint32_t k) {
+        shuffledScan(shuffle, brokenClauses.data(), brokenClauses.size(), [&](uint32_t k) {
             if (trueCounts[k] > 0) return false;
-            literalBuffer.assign(literalsBegin(k), literalsEnd(k));
-            const int64_t position = shuffledScan(literalBuffer.data(), literalBuffer.size(), [&](uint32_t literal) {
-                const uint32_t var = literalVariable(literal);
-                return !flippedInStep[var] && !rejectedInStep.contains(var);
-            });
-            if (position < 0) return false;
-            candidate = literalVariable(literalBuffer[static_cast<size_t>(position)]);
+            uint32_t literal = 0;
+            if (!shuffledScanOfCopy(shuffle, literalsBegin(k), literalCount(k), literalBuffer, literal,
+                                    [&](uint32_t l) {
+                                        const uint32_t var = literalVariable(l);
+                                        return !flippedInStep[var] && !rejectedInStep.contains(var);
+                                    }))
+                return false;
+            candidate = literalVariable(literal);
             return true;
         });
 
@@ -85,7 +93,7 @@ void SrSolver::improveStep(uint32_t c) {
             const uint32_t u = candidate;
             newlyBroken.clear();
             madeDoublySatisfied.clear();
-            WeightDelta delta = flipAndCollect(u, &newlyBroken, &madeDoublySatisfied, false);
+            WeightDelta delta = flipWith<true, true, false>(u, &newlyBroken, &madeDoublySatisfied);
             flippedInStep.set(u, true);
             const size_t mark = stepFlips.size();
             stepFlips.push_back(u);
@@ -95,20 +103,19 @@ void SrSolver::improveStep(uint32_t c) {
             // literal lists are requested together first, so that the misses
             // overlap.
             for (const uint32_t d : madeDoublySatisfied) __builtin_prefetch(literalsBegin(d));
-            shuffledScan(madeDoublySatisfied.data(), madeDoublySatisfied.size(), [&](uint32_t d) {
+            shuffledScan(shuffle, madeDoublySatisfied.data(), madeDoublySatisfied.size(), [&](uint32_t d) {
                 if (trueCounts[d] <= 1) return false;
                 ModelLiteral* const literals = mutableLiterals(d);
-                const int64_t position = shuffledScan(literals, literalCount(d), [&](uint32_t literal) {
+                const int64_t position = shuffledScan(shuffle, literals, literalCount(d), [&](uint32_t literal) {
                     const uint32_t w = literalVariable(literal);
                     return !flippedInStep[w] && w != u && literalIsTrue(literal);
                 });
                 if (position >= 0) {
                     const uint32_t w = literalVariable(literals[static_cast<size_t>(position)]);
-                    const WeightDelta freeGain = tryFreeFlip(w);
-                    if (freeGain != -1) {
+                    if (!freeFlipRefused(w)) {
+                        delta += flipFreely(w);
                         flippedInStep.set(w, true);
                         stepFlips.push_back(w);
-                        delta += freeGain;
                     }
                 }
                 return false;
@@ -117,7 +124,7 @@ void SrSolver::improveStep(uint32_t c) {
             if (delta < 0 && strictMode) {
                 for (size_t i = mark; i < stepFlips.size(); ++i) {
                     flippedInStep.set(stepFlips[i], false);
-                    flipVariable(stepFlips[i], false);
+                    flipWith<false, false, false>(stepFlips[i], nullptr, nullptr);
                 }
                 stepFlips.resize(mark);
                 rejectedInStep.insert(u);
@@ -135,6 +142,7 @@ void SrSolver::improveStep(uint32_t c) {
         }
         if (passes >= innerMaxIterations) break;
     }
+    walkRandomState = shuffle;
 
     if (objective > stepStartObjective) {
         ++improvedSteps;
@@ -154,7 +162,7 @@ void SrSolver::improveStep(uint32_t c) {
         }
         for (const uint32_t v : stepFlips) {
             if (veryVerbose) logInfo(formatText("%u", v));
-            flipVariable(v, false);
+            flipWith<false, false, false>(v, nullptr, nullptr);
         }
         assert(objective == stepStartObjective);
     }

@@ -16,13 +16,15 @@ bool SrSolver::randomWalk() {
 
     brokenClauses.clear();
     walkFlipped.clear();
+    // Both scans work on virtual copies (the clause and the occurrence list
+    // keep their order); the shuffle state is held locally meanwhile.
+    uint32_t shuffle = walkRandomState;
     for (;;) {
         --remaining;
-        literalBuffer.assign(literalsBegin(c), literalsEnd(c));
-        const int64_t position = shuffledScan(literalBuffer.data(), literalBuffer.size(),
-                                              [&](uint32_t literal) { return !walkFlipped.contains(literalVariable(literal)); });
-        if (position >= 0) {
-            const uint32_t v = literalVariable(literalBuffer[static_cast<size_t>(position)]);
+        uint32_t literal = 0;
+        if (shuffledScanOfCopy(shuffle, literalsBegin(c), literalCount(c), literalBuffer, literal,
+                               [&](uint32_t l) { return !walkFlipped.contains(literalVariable(l)); })) {
+            const uint32_t v = literalVariable(literal);
             walkFlipped.insert(v);
             flipAndCollect(v, &brokenClauses, nullptr, false);
         }
@@ -39,11 +41,10 @@ bool SrSolver::randomWalk() {
             // current one; the last offer wins.
             bool moved = false;
             for (const uint32_t w : walkFlipped) {
-                occurrenceBuffer.assign(occurrencesBegin(w), occurrencesEnd(w));
-                const int64_t entry = shuffledScan(occurrenceBuffer.data(), occurrenceBuffer.size(),
-                                                   [&](uint32_t e) { return occurrenceClause(e) != c; });
-                if (entry >= 0) {
-                    c = occurrenceClause(occurrenceBuffer[static_cast<size_t>(entry)]);
+                uint32_t entry = 0;
+                if (shuffledScanOfCopy(shuffle, occurrencesBegin(w), static_cast<size_t>(occurrencesEnd(w) - occurrencesBegin(w)),
+                                       occurrenceBuffer, entry, [&](uint32_t e) { return occurrenceClause(e) != c; })) {
+                    c = occurrenceClause(entry);
                     moved = true;
                 }
             }
@@ -51,6 +52,7 @@ bool SrSolver::randomWalk() {
         }
     }
 
+    walkRandomState = shuffle;
     for (const uint32_t k : brokenClauses) queueAndRecord(k);
     return true;
 }

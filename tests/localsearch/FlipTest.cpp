@@ -154,12 +154,25 @@ TEST(Flip, EveryKindOfMoveKeepsTheStateExact) {
                     EXPECT_EQ(solver.clauseVisits, visits + listLength);
                     break;
                 case 1: {
+                    // A refused trial counts the entries up to the end of the
+                    // first clause in which v owns every true literal.
+                    uint64_t refusedAfter = 0;
+                    for (uint64_t e = solver.occurrenceStart[v]; e < solver.occurrenceStart[v + 1] && refusedAfter == 0;) {
+                        const uint32_t k = occurrenceClause(solver.occurrenceEntries[e]);
+                        int32_t owned = 0;
+                        for (; e < solver.occurrenceStart[v + 1] && occurrenceClause(solver.occurrenceEntries[e]) == k; ++e)
+                            owned += occurrenceIsPositive(solver.occurrenceEntries[e]) == solver.currentAssignment[v] ? 1 : 0;
+                        if (owned > 0 && owned == solver.trueCounts[k]) refusedAfter = e - solver.occurrenceStart[v];
+                    }
                     const WideWeight before = solver.objective;
                     const WeightDelta gained = solver.tryFreeFlip(v);
                     EXPECT_GE(solver.objective, before);
                     if (gained >= 0) {
+                        EXPECT_EQ(refusedAfter, 0u);
                         EXPECT_EQ(solver.objective - before, static_cast<WideWeight>(gained));
                         EXPECT_EQ(solver.clauseVisits, visits + 2 * listLength);
+                    } else {
+                        EXPECT_EQ(solver.clauseVisits, visits + refusedAfter);
                     }
                     break;
                 }

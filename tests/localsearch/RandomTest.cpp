@@ -94,7 +94,7 @@ TEST(ShuffledScan, SwapsBeforeExaminingAndStopsAtFirstQualifying) {
     walkRandomState = 1;
     std::vector<uint32_t> a = {10, 20, 30, 40};
     std::vector<uint32_t> examined;
-    const int64_t none = shuffledScan(a.data(), a.size(), [&](uint32_t x) {
+    const int64_t none = shuffledScan(walkRandomState, a.data(), a.size(), [&](uint32_t x) {
         examined.push_back(x);
         return false;
     });
@@ -104,25 +104,85 @@ TEST(ShuffledScan, SwapsBeforeExaminingAndStopsAtFirstQualifying) {
 
     walkRandomState = 1;
     a = {10, 20, 30, 40};
-    const int64_t found = shuffledScan(a.data(), a.size(), [](uint32_t x) { return x == 30; });
+    const int64_t found = shuffledScan(walkRandomState, a.data(), a.size(), [](uint32_t x) { return x == 30; });
     EXPECT_EQ(found, 2);
     uint32_t twoDraws = 1;
     for (int i = 0; i < 2; ++i) twoDraws = twoDraws * 214013u + 2531011u;
     EXPECT_EQ(walkRandomState, twoDraws);
 
     std::vector<uint32_t> empty;
-    EXPECT_EQ(shuffledScan(empty.data(), 0, [](uint32_t) { return true; }), -1);
+    EXPECT_EQ(shuffledScan(walkRandomState, empty.data(), 0, [](uint32_t) { return true; }), -1);
 }
 
 TEST(ShuffledScan, LeavesAPermutation) {
     walkRandomState = 99;
     std::vector<uint32_t> a(100);
     std::iota(a.begin(), a.end(), 0u);
-    shuffledScan(a.data(), a.size(), [](uint32_t) { return false; });
+    shuffledScan(walkRandomState, a.data(), a.size(), [](uint32_t) { return false; });
     std::vector<uint32_t> sorted = a;
     std::sort(sorted.begin(), sorted.end());
     for (uint32_t i = 0; i < 100; ++i) EXPECT_EQ(sorted[i], i);
     EXPECT_FALSE(std::is_sorted(a.begin(), a.end()));
+}
+
+TEST(WalkRemainder, EqualsTheRemainderForEveryDrawAndDivisor) {
+    // The computed quotient floor(r * m / 2^31) never decreases as r grows,
+    // and neither does the true one; so when both agree at the first and the
+    // last draw of every block [q * d, q * d + d - 1] they agree on the whole
+    // block. That covers every draw 0..32767 for every divisor up to 32767.
+    for (uint32_t d = 1; d < kWalkDrawLimit; ++d) {
+        for (uint32_t low = 0; low < kWalkDrawLimit; low += d) {
+            const uint32_t high = std::min(low + d - 1, kWalkDrawLimit - 1);
+            ASSERT_EQ(walkRemainder(low, d), low % d) << low << " mod " << d;
+            ASSERT_EQ(walkRemainder(high, d), high % d) << high << " mod " << d;
+        }
+    }
+    // Larger divisors leave every draw as it is.
+    for (const uint32_t d : {32768u, 32769u, 100000u, 0xFFFFFFFFu})
+        for (const uint32_t r : {0u, 1u, 12345u, 32767u}) EXPECT_EQ(walkRemainder(r, d), r % d);
+}
+
+TEST(ShuffledScan, VirtualCopyExaminesWhatAScanOfARealCopyExamines) {
+    // Lengths below, at and above the overlay limit, stops early, late and
+    // never, and a source with repeated entries; the source stays untouched.
+    struct Case {
+        size_t length;
+        uint32_t seed;
+        int64_t stopAfter;  // examinations until the one that qualifies; -1: none qualifies
+    };
+    const Case cases[] = {{0, 1, -1},  {1, 1, 0},   {1, 2, -1},  {2, 3, 1},   {3, 4, -1},  {5, 5, 2},
+                          {8, 6, -1},  {8, 7, 7},   {9, 8, 8},   {9, 9, -1},  {12, 10, 3}, {40, 11, 20},
+                          {40, 12, -1}, {300, 13, 150}, {300, 14, -1}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> source(c.length);
+        for (size_t i = 0; i < c.length; ++i) source[i] = static_cast<uint32_t>((i * 7) % 11) | (i % 2 ? 0x80000000u : 0);
+        const std::vector<uint32_t> original = source;
+
+        std::vector<uint32_t> expectedSeen;
+        std::vector<uint32_t> copy = source;
+        uint32_t expectedState = c.seed;
+        const int64_t position = shuffledScan(expectedState, copy.data(), copy.size(), [&](uint32_t x) {
+            expectedSeen.push_back(x);
+            return static_cast<int64_t>(expectedSeen.size()) == c.stopAfter + 1;
+        });
+
+        std::vector<uint32_t> seen;
+        std::vector<uint32_t> scratch;
+        uint32_t state = c.seed;
+        uint32_t found = 0xDEADBEEFu;
+        const bool any = shuffledScanOfCopy(state, source.data(), source.size(), scratch, found, [&](uint32_t x) {
+            seen.push_back(x);
+            return static_cast<int64_t>(seen.size()) == c.stopAfter + 1;
+        });
+
+        EXPECT_EQ(seen, expectedSeen) << c.length << " " << c.seed;
+        EXPECT_EQ(state, expectedState) << c.length << " " << c.seed;
+        EXPECT_EQ(any, position >= 0) << c.length << " " << c.seed;
+        if (position >= 0) {
+            EXPECT_EQ(found, copy[static_cast<size_t>(position)]) << c.length << " " << c.seed;
+        }
+        EXPECT_EQ(source, original);
+    }
 }
 
 TEST(IndexSet, InsertionOrderMembershipAndClearing) {

@@ -1,0 +1,45 @@
+#pragma once
+// Start offsets of consecutive ranges of one flat array (the clause literal
+// lists, the occurrence lists), kept in 32 bits whenever they fit.
+//
+// Compact offsets: the search looks an offset up for every clause it scans
+// and every variable it flips or tries, at random positions, so the offset
+// arrays compete with the counts for the caches. When the total is below
+// 2^32 (every instance that fits in memory today) the offsets are stored in
+// 32 bits, which halves the array; otherwise in 64 bits. Exactly one of the
+// two arrays is filled, and the test between them is the same on every
+// lookup, so it is always predicted.
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class OffsetTable {
+public:
+    // `starts` holds n + 1 non-decreasing offsets (range i is
+    // [starts[i], starts[i + 1]), the last one the total).
+    void assign(const std::vector<uint64_t>& starts) {
+        wide_ = !starts.empty() && starts.back() > 0xFFFFFFFFu;
+        narrowOffsets_.clear();
+        wideOffsets_.clear();
+        if (wide_) wideOffsets_ = starts;
+        else narrowOffsets_.assign(starts.begin(), starts.end());
+    }
+
+    uint64_t operator[](size_t i) const {
+        assert(i < size());
+        return wide_ ? wideOffsets_[i] : narrowOffsets_[i];
+    }
+    size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
+    // Where offset i is stored, for prefetching.
+    const void* address(size_t i) const {
+        return wide_ ? static_cast<const void*>(wideOffsets_.data() + i) : static_cast<const void*>(narrowOffsets_.data() + i);
+    }
+    bool wide() const { return wide_; }
+
+private:
+    std::vector<uint32_t> narrowOffsets_;  // the offsets, when the total fits in 32 bits
+    std::vector<uint64_t> wideOffsets_;    // the offsets otherwise
+    bool wide_ = false;
+};

@@ -1,0 +1,36 @@
+// Compact offsets: every stored offset reads back exactly, in 32 bits while
+// the total fits and in 64 bits beyond.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "localsearch/OffsetTable.hpp"
+
+TEST(OffsetTable, ReadsBackEveryOffsetExactly) {
+    constexpr uint64_t k4G = uint64_t{1} << 32;
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> starts;
+        bool expectedWide;
+    };
+    std::vector<uint64_t> many(100000);
+    for (size_t i = 1; i < many.size(); ++i) many[i] = many[i - 1] + i % 7;
+    std::vector<uint64_t> beyond(100000);
+    for (size_t i = 0; i < beyond.size(); ++i) beyond[i] = i * 50000;
+    const Case cases[] = {
+        {"only the total", {0}, false},
+        {"empty ranges", {0, 0, 0, 0}, false},
+        {"many ranges", many, false},
+        {"total at the 32-bit limit", {0, 5, k4G - 1}, false},
+        {"total one beyond", {0, 5, k4G}, true},
+        {"many ranges beyond 32 bits", beyond, true},
+    };
+    for (const Case& c : cases) {
+        OffsetTable table;
+        table.assign(c.starts);
+        EXPECT_EQ(table.wide(), c.expectedWide) << c.name;
+        ASSERT_EQ(table.size(), c.starts.size()) << c.name;
+        for (size_t i = 0; i < c.starts.size(); ++i) ASSERT_EQ(table[i], c.starts[i]) << c.name << " at " << i;
+    }
+}
