@@ -1,12 +1,38 @@
 #include "instance/ReadIndexing.hpp"
 
+namespace {
+
+// Software prefetching. The passes below walk the clauses in order but look
+// up per-variable records (slots, bookkeeping bytes, occurrence list heads
+// and their ends) at random places in arrays of megabytes, one cache miss
+// each. The order of the lookups is known ahead, so every pass asks for the
+// records of the clause kPrefetchDistance clauses further on before it
+// works on the current one, and one step before that for what those
+// lookups need themselves (the clause's literals; the list heads, whose end
+// pointers say where the entries will go). A distance of some tens of
+// clauses covers the latency of a memory access and keeps what was fetched
+// in the cache until it is used.
+constexpr size_t kPrefetchDistance = 16;
+
+}  // namespace
+
 void ReadIndexing::indexStoredClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight) {
     assert(raw.numInternalVars == 0 && raw.internalToOriginal.empty());
     std::vector<uint8_t>& flags = bookkeeping.variableFlags;
     assert(flags.size() >= slots_.size());
     // Every variable used and every label that labelling may add.
     raw.internalToOriginal.reserve(slots_.size() + raw.numSoftClauses);
-    for (WeightedClause& clause : raw.clauses) {
+    const size_t clauseCount = raw.clauses.size();
+    for (size_t c = 0; c < clauseCount; ++c) {
+        if (c + 2 * kPrefetchDistance < clauseCount)
+            __builtin_prefetch(raw.clauses[c + 2 * kPrefetchDistance].literals.data());
+        if (c + kPrefetchDistance < clauseCount) {
+            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals) {
+                __builtin_prefetch(&slots_[literalVariable(literal)]);
+                __builtin_prefetch(&flags[literalVariable(literal)]);
+            }
+        }
+        WeightedClause& clause = raw.clauses[c];
         const bool hard = clause.weight == hardWeight;
         for (ModelLiteral& literal : clause.literals) {
             const uint32_t v = literalVariable(literal);
@@ -33,13 +59,29 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
     const auto variables = static_cast<size_t>(raw.numInternalVars);
     raw.occurrences.reserve(variables + raw.numSoftClauses);
     raw.occurrences.assign(variables, {});
-    for (size_t i = 0; i < variables; ++i)
+    for (size_t i = 0; i < variables; ++i) {
+        if (i + kPrefetchDistance < variables)
+            __builtin_prefetch(&slots_[static_cast<size_t>(raw.internalToOriginal[i + kPrefetchDistance])]);
         raw.occurrences[i].reserve(slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
+    }
     slots_ = {};
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
     toLabel.clear();
     const bool rewriteHard = hardWeight != raw.topWeight;
     for (size_t c = 0; c < clauseCount; ++c) {
+        if (c + 3 * kPrefetchDistance < clauseCount)
+            __builtin_prefetch(raw.clauses[c + 3 * kPrefetchDistance].literals.data());
+        if (c + 2 * kPrefetchDistance < clauseCount) {
+            const std::vector<ModelLiteral>& ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
+            for (const ModelLiteral literal : ahead) __builtin_prefetch(&raw.occurrences[literalVariable(literal)]);
+            if (ahead.size() == 1) __builtin_prefetch(&raw.internalToOriginal[literalVariable(ahead[0])]);
+        }
+        if (c + kPrefetchDistance < clauseCount) {
+            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals) {
+                const std::vector<OccurrenceEntry>& list = raw.occurrences[literalVariable(literal)];
+                __builtin_prefetch(list.data() + list.size(), 1);
+            }
+        }
         WeightedClause& clause = raw.clauses[c];
         if (rewriteHard && clause.weight == hardWeight) clause.weight = raw.topWeight;
         for (const ModelLiteral literal : clause.literals)
