@@ -68,8 +68,9 @@ public:
     // Fills raw.originalToInternal (which covers every variable used),
     // builds raw.occurrences with each list sized once and lists the
     // clauses to label in `bookkeeping`, whose bits are complete by then
-    // (the reader records the literals of clause lines it did not add, those
-    // of weight 0, and the soft units itself).
+    // (the literals of clause lines that were not added, those of weight 0,
+    // the reader records itself, as it does the soft units when it numbers
+    // while reading).
     void finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight);
 
 private:
