@@ -12,6 +12,8 @@ BackgroundSource::BackgroundSource(std::unique_ptr<DecompressingSource> inner, i
     : inner_(std::move(inner)), blockSize_(blockSize), ring_(static_cast<size_t>(blockCount)) {
     assert(inner_ != nullptr && blockSize_ > 0 && blockCount > 0);
     setSizeHint(inner_->sizeHint());
+    setCompressed(inner_->compressed());
+    setDecodesSlowly(inner_->decodesSlowly());
     for (Block& block : ring_) block.bytes.reset(new uint8_t[static_cast<size_t>(blockSize_)]);
     // The new thread inherits the signal mask of the thread that creates it:
     // blocking everything around the creation leaves no moment in which a

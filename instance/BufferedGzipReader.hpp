@@ -120,6 +120,9 @@ public:
     // The source's guess of the decompressed size (DecompressingSource::
     // sizeHint), 0 when unknown.
     uint64_t sizeHint() const { return source_ == nullptr ? 0 : source_->sizeHint(); }
+    // The source decodes more slowly than the caller parses
+    // (DecompressingSource::decodesSlowly).
+    bool decodesSlowly() const { return source_ != nullptr && source_->decodesSlowly(); }
 
 private:
     static bool isDigit(int byte) { return byte >= '0' && byte <= '9'; }

@@ -242,12 +242,14 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
         if (!source->start()) return nullptr;
         source->setSizeHint(xzSize(descriptor));
         source->setCompressed(true);
+        source->setDecodesSlowly(true);
         return source;
     }
     if (count >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h') {
         auto source = std::make_unique<Bzip2Source>(descriptor);
         if (!source->start()) return nullptr;
         source->setCompressed(true);
+        source->setDecodesSlowly(true);
         return source;
     }
     // gzip or uncompressed: zlib tells them apart itself.

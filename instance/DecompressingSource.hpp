@@ -29,11 +29,18 @@ public:
     // it costs decoding; false for a plain file, whose bytes are only copied.
     bool compressed() const { return compressed_; }
     void setCompressed(bool compressed) { compressed_ = compressed; }
+    // True when decoding is slower than the reader's parsing (xz and bzip2
+    // give some tens of MB per second, gzip and a plain file several times
+    // that), so that a reader whose source decodes in the background has
+    // time to spare while it waits for bytes.
+    bool decodesSlowly() const { return decodesSlowly_; }
+    void setDecodesSlowly(bool slowly) { decodesSlowly_ = slowly; }
 
 protected:
     std::string failure_;
     uint64_t sizeHint_ = 0;
     bool compressed_ = false;
+    bool decodesSlowly_ = false;
 };
 
 // Null when the file cannot be opened.

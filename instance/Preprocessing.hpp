@@ -29,7 +29,7 @@ constexpr uint32_t kUnweightedLabellingThreshold = 9690;
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds);
 
 // Counts the existing label clauses, then labels every other soft clause
-// (bookkeeping.clausesToLabel, as indexReadClauses left it for `raw`).
+// (bookkeeping.clausesToLabel, as ReadIndexing::finish left it for `raw`).
 // Logs "identified labels = " and "added labels = ".
 void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping);
 

@@ -48,6 +48,8 @@ inline void recordSoftLiteral(uint8_t& flags, int shift) {
     const int seenOnce = (flags >> (shift + 1)) & 1;
     flags |= static_cast<uint8_t>(kSeenSoftOnce << (shift + seenOnce));
 }
+// Records that a soft unit clause of the sign at `shift` was added.
+inline void recordSoftUnit(uint8_t& flags, int shift) { flags |= static_cast<uint8_t>(kSoftUnitAdded << shift); }
 
 inline PolarityState polarityOf(uint8_t flags) {
     constexpr uint8_t kSeen = kSeenHard | kSeenSoftOnce;
@@ -79,7 +81,7 @@ struct ReadBookkeeping {
     // Raw clause indices, ascending, of the soft clauses that labelling
     // gives a label: all but the soft unit clauses that already act as the
     // label of their variable. Found in the last pass over the clauses after
-    // reading (indexReadClauses), so labelling touches only these.
+    // reading (ReadIndexing::finish), so labelling touches only these.
     std::vector<uint32_t> clausesToLabel;
 
     PolarityState polarity(size_t v) const { return polarityOf(variableFlags[v]); }

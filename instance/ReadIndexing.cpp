@@ -1,71 +1,89 @@
 #include "instance/ReadIndexing.hpp"
 
-#include <cassert>
-#include <vector>
-
 namespace {
 
-// What the pass keeps per original variable, side by side so that one
-// cache line serves both lookups of a literal.
-struct VariableSlot {
-    int32_t internal = -1;
-    uint32_t occurrences = 0;
-};
+// Software prefetching. The passes below walk the clauses in order but look
+// up per-variable records (slots, bookkeeping bytes, occurrence list heads
+// and their ends) at random places in arrays of megabytes, one cache miss
+// each. The order of the lookups is known ahead, so every pass asks for the
+// records of the clause kPrefetchDistance clauses further on before it
+// works on the current one, and one step before that for what those
+// lookups need themselves (the clause's literals; the list heads, whose end
+// pointers say where the entries will go). A distance of some tens of
+// clauses covers the latency of a memory access and keeps what was fetched
+// in the cache until it is used.
+constexpr size_t kPrefetchDistance = 16;
 
 }  // namespace
 
-void indexReadClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight) {
+void ReadIndexing::indexStoredClauses(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight) {
     assert(raw.numInternalVars == 0 && raw.internalToOriginal.empty());
-    const size_t clauseCount = raw.clauses.size();
     std::vector<uint8_t>& flags = bookkeeping.variableFlags;
-    std::vector<VariableSlot> slots(static_cast<size_t>(bookkeeping.seenVariables));
+    assert(flags.size() >= slots_.size());
     // Every variable used and every label that labelling may add.
-    raw.internalToOriginal.reserve(slots.size() + raw.numSoftClauses);
-
-    int32_t nextInternal = 0;
+    raw.internalToOriginal.reserve(slots_.size() + raw.numSoftClauses);
+    const size_t clauseCount = raw.clauses.size();
     for (size_t c = 0; c < clauseCount; ++c) {
+        if (c + 2 * kPrefetchDistance < clauseCount)
+            __builtin_prefetch(raw.clauses[c + 2 * kPrefetchDistance].literals.data());
+        if (c + kPrefetchDistance < clauseCount) {
+            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals) {
+                __builtin_prefetch(&slots_[literalVariable(literal)]);
+                __builtin_prefetch(&flags[literalVariable(literal)]);
+            }
+        }
         WeightedClause& clause = raw.clauses[c];
         const bool hard = clause.weight == hardWeight;
-        if (hard) clause.weight = raw.topWeight;
         for (ModelLiteral& literal : clause.literals) {
             const uint32_t v = literalVariable(literal);
-            assert(v < slots.size() && v < flags.size());
-            const int shift = signShift(literalIsPositive(literal));
-            if (hard) recordHardLiteral(flags[v], shift);
-            else recordSoftLiteral(flags[v], shift);
-            VariableSlot& slot = slots[v];
-            if (slot.internal < 0) {
-                slot.internal = nextInternal++;
-                raw.internalToOriginal.push_back(static_cast<int32_t>(v));
-            }
-            ++slot.occurrences;
-            literal = (literal & kSignBit) | static_cast<uint32_t>(slot.internal);
+            literal = indexLiteral(raw, flags[v], v, literalIsPositive(literal), hard);
         }
         if (clause.literals.size() == 1 && !hard) {
             // The unit's variable, back from the renumbered literal.
             const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(clause.literals[0])]);
-            flags[v] |= static_cast<uint8_t>(kSoftUnitAdded << signShift(literalIsPositive(clause.literals[0])));
+            recordSoftUnit(flags[v], signShift(literalIsPositive(clause.literals[0])));
         }
     }
-    raw.numInternalVars = nextInternal;
-    assert(raw.originalToInternal.size() >= slots.size());
-    for (size_t v = 0; v < slots.size(); ++v) raw.originalToInternal[v] = slots[v].internal;
+}
+
+void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uint64_t hardWeight) {
+    const size_t clauseCount = raw.clauses.size();
+    assert(raw.originalToInternal.size() >= slots_.size());
+    for (size_t v = 0; v < slots_.size(); ++v) raw.originalToInternal[v] = slots_[v].internal;
+    // Labelling may add one variable per soft clause.
+    raw.internalToOriginal.reserve(raw.internalToOriginal.size() + raw.numSoftClauses);
 
     // Every list gets its exact size first; the entries then go in, in
     // clause order: the lists addClause builds. Labelling may add one list
     // per soft clause: room for them is only address space until used.
-    const auto variables = static_cast<size_t>(nextInternal);
+    const auto variables = static_cast<size_t>(raw.numInternalVars);
     raw.occurrences.reserve(variables + raw.numSoftClauses);
     raw.occurrences.assign(variables, {});
-    for (size_t i = 0; i < variables; ++i)
-        raw.occurrences[i].reserve(slots[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
-    slots = {};
-    // The bookkeeping bits are complete now, so the same pass finds the
-    // clauses that labelling will change.
+    for (size_t i = 0; i < variables; ++i) {
+        if (i + kPrefetchDistance < variables)
+            __builtin_prefetch(&slots_[static_cast<size_t>(raw.internalToOriginal[i + kPrefetchDistance])]);
+        raw.occurrences[i].reserve(slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
+    }
+    slots_ = {};
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
     toLabel.clear();
+    const bool rewriteHard = hardWeight != raw.topWeight;
     for (size_t c = 0; c < clauseCount; ++c) {
-        const WeightedClause& clause = raw.clauses[c];
+        if (c + 3 * kPrefetchDistance < clauseCount)
+            __builtin_prefetch(raw.clauses[c + 3 * kPrefetchDistance].literals.data());
+        if (c + 2 * kPrefetchDistance < clauseCount) {
+            const std::vector<ModelLiteral>& ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
+            for (const ModelLiteral literal : ahead) __builtin_prefetch(&raw.occurrences[literalVariable(literal)]);
+            if (ahead.size() == 1) __builtin_prefetch(&raw.internalToOriginal[literalVariable(ahead[0])]);
+        }
+        if (c + kPrefetchDistance < clauseCount) {
+            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals) {
+                const std::vector<OccurrenceEntry>& list = raw.occurrences[literalVariable(literal)];
+                __builtin_prefetch(list.data() + list.size(), 1);
+            }
+        }
+        WeightedClause& clause = raw.clauses[c];
+        if (rewriteHard && clause.weight == hardWeight) clause.weight = raw.topWeight;
         for (const ModelLiteral literal : clause.literals)
             raw.occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
         if (clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause))

@@ -91,7 +91,9 @@ private:
     BufferedGzipReader input_;
     MaxSatInstance raw_;
     ReadBookkeeping book_;
-    WeightedClause clause_;  // reused for every clause line, internal literals
+    ReadIndexing indexing_;
+    bool indexWhileReading_ = false;  // see ReadIndexing.hpp
+    WeightedClause clause_;  // reused for every clause line
 
     WcnfFormat format_ = WcnfFormat::Unknown;
     int64_t lapStart_ = 0;
@@ -157,6 +159,7 @@ void WcnfReader::readProblemLine() {
 
     const auto variables = static_cast<size_t>(declaredVars_);
     book_.resizeVariables(variables);
+    indexing_.resizeVariables(variables);
     raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
@@ -203,25 +206,29 @@ void WcnfReader::reserveFromSizeHint() {
 void WcnfReader::growVariables(int64_t count) {
     const auto variables = static_cast<size_t>(count);
     book_.resizeVariables(variables);
+    indexing_.resizeVariables(variables);
     raw_.originalToInternal.resize(variables, -1);
     declaredVars_ = static_cast<int32_t>(count);
 }
 
 // Takes one literal of a clause line: an added clause keeps it, in the
-// original numbering (indexReadClauses does the per-variable work after
-// reading); the literals of a clause line that is not added only go into
-// the bookkeeping, right here.
+// internal numbering or, when the indexing is left for after reading, in
+// the original one; the literals of a clause line that is not added only go
+// into the bookkeeping, right here.
 void WcnfReader::takeLiteral(int32_t literal, bool hard, bool added) {
     // The caller has checked 1 <= |literal| <= declaredVars_.
     const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
     if (v >= book_.seenVariables) book_.seenVariables = v + 1;
+    uint8_t& flags = book_.variableFlags[static_cast<size_t>(v)];
     if (added) {
-        clause_.literals.push_back(makeModelLiteral(static_cast<uint32_t>(v), positive));
+        clause_.literals.push_back(
+            indexWhileReading_ ? indexing_.indexLiteral(raw_, flags, static_cast<uint32_t>(v), positive, hard)
+                               : makeModelLiteral(static_cast<uint32_t>(v), positive));
     } else if (hard) {
-        recordHardLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
+        recordHardLiteral(flags, signShift(positive));
     } else {
-        recordSoftLiteral(book_.variableFlags[static_cast<size_t>(v)], signShift(positive));
+        recordSoftLiteral(flags, signShift(positive));
     }
 }
 
@@ -296,10 +303,17 @@ void WcnfReader::readClauseLine() {
     }
     if (!added) return;
 
-    if (hard) ++raw_.numHardClauses;
-    else ++raw_.numSoftClauses;
-    // The literals keep the original numbering until indexReadClauses. A
-    // soft clause gets room for the label literal that labelling may add.
+    if (hard) {
+        ++raw_.numHardClauses;
+    } else {
+        ++raw_.numSoftClauses;
+        if (indexWhileReading_ && clause_.literals.size() == 1) {
+            const ModelLiteral unit = clause_.literals[0];
+            const auto v = static_cast<size_t>(raw_.internalToOriginal[literalVariable(unit)]);
+            recordSoftUnit(book_.variableFlags[v], signShift(literalIsPositive(unit)));
+        }
+    }
+    // A soft clause gets room for the label literal that labelling may add.
     WeightedClause& stored = raw_.clauses.emplace_back();
     stored.weight = weight;
     stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
@@ -310,7 +324,7 @@ void WcnfReader::readClauseLine() {
 
 // The hard weight of a format that does not state it: 1 + the soft sum.
 // The total weight takes it over here, every hard clause in
-// indexReadClauses.
+// ReadIndexing::finish.
 void WcnfReader::fixPendingTopWeight() {
     const uint64_t topWeight = softWeightSum_ + 1;
     raw_.topWeight = topWeight;
@@ -326,7 +340,7 @@ void WcnfReader::fixPendingTopWeight() {
 // start satisfied every hard clause. A file whose stated hard weight is not
 // above its soft sum still means its clauses of that weight as hard, so the
 // hard weight becomes 1 + the soft sum, which changes no cost. The clauses
-// carry it from indexReadClauses on. Left as stated when that sum does not
+// carry it from ReadIndexing::finish on. Left as stated when that sum does not
 // fit in 64 bits or a soft weight lies above the stated hard weight.
 void WcnfReader::raiseTopAboveSoftSum() {
     if (!statedSoftSumFits_ || softWeightAboveTop_ || raw_.topWeight > statedSoftSum_) return;
@@ -339,6 +353,7 @@ void WcnfReader::raiseTopAboveSoftSum() {
 bool WcnfReader::read(const std::string& fileName) {
     lapStart_ = realTimeNanoseconds();
     if (!input_.open(fileName)) failInput("could not open file " + fileName);
+    indexWhileReading_ = input_.decodesSlowly();
 
     while (input_.skipWhitespace()) {
         checkTime();
@@ -366,7 +381,8 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
-    indexReadClauses(raw_, book_, hardWeight);
+    if (!indexWhileReading_) indexing_.indexStoredClauses(raw_, book_, hardWeight);
+    indexing_.finish(raw_, book_, hardWeight);
     raw_.setNumVars(book_.seenVariables);
 
     const int64_t now = realTimeNanoseconds();

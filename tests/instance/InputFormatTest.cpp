@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Only soft clauses: "p wcnf VARS CLAUSES" without a hard weight.
         SameInstance{"soft.wcnf", {"soft.legacy.wcnf", "soft.legacy.wcnf.xz", "soft.hard-marked.wcnf"}},
         // Unweighted: "p cnf", every clause soft with weight 1.
-        SameInstance{"unit.wcnf", {"unit.cnf", "unit.cnf.bz2", "unit.hard-marked.wcnf"}}),
+        SameInstance{"unit.wcnf", {"unit.cnf", "unit.cnf.bz2", "unit.hard-marked.wcnf"}},
+        // A stated hard weight not above the soft sum, raised to 1 + that sum:
+        // the hard clauses take the new weight both when the literals are
+        // numbered while reading (xz, bzip2) and after it (plain).
+        SameInstance{"raised.wcnf", {"raised.low-top.wcnf", "raised.low-top.wcnf.xz", "raised.low-top.wcnf.bz2"}}),
     [](const testing::TestParamInfo<SameInstance>& info) {
         const std::string name = info.param.reference;
         return name.substr(0, name.find('.'));
