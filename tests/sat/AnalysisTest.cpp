@@ -19,6 +19,20 @@ void decide(Solver& solver, Literal p) {
     solver.newDecisionLevel();
     solver.assignLiteral(p, noClause);
 }
+
+// What analyzeConflict hands back through its out-parameters.
+struct Analysis {
+    SolverVector<Literal> learnt;
+    int32_t backtrackLevel = -1;
+    uint32_t lbd = 0;
+    uint32_t selectorFree = 0;
+};
+
+Analysis analyze(Solver& solver, ClauseRef conflict) {
+    Analysis result;
+    solver.analyzeConflict(conflict, result.learnt, result.backtrackLevel, result.lbd, result.selectorFree);
+    return result;
+}
 }  // namespace
 
 TEST(Propagation, BinaryConflictBeforeLongClauses) {
@@ -82,11 +96,7 @@ TEST(Analysis, LearntClauseLbdUpdateTable) {
         solver.clauseArena[cr].setLbd(c.storedLbd);
         solver.learntClauses.push(cr);
 
-        SolverVector<Literal> learnt;
-        int32_t backtrackLevel = -1;
-        uint32_t lbd = 0;
-        uint32_t selectorFree = 0;
-        solver.analyzeConflict(cr, learnt, backtrackLevel, lbd, selectorFree);
+        const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, cr);
         const Clause& clause = solver.clauseArena[cr];
         EXPECT_EQ(clause.lbd(), c.expectedLbd);
         EXPECT_EQ(clause.deletable(), c.expectedDeletable);
@@ -115,11 +125,7 @@ TEST(Analysis, FirstUipResolutionAndMinimisation) {
     const ClauseRef conflict = solver.propagateUnits();
     ASSERT_NE(conflict, noClause);
 
-    SolverVector<Literal> learnt;
-    int32_t backtrackLevel = -1;
-    uint32_t lbd = 0;
-    uint32_t selectorFree = 0;
-    solver.analyzeConflict(conflict, learnt, backtrackLevel, lbd, selectorFree);
+    const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, conflict);
     // The first UIP of level 2 is x1 itself (the decision); x0 comes from
     // level 1: learnt clause (-x1 -x0).
     ASSERT_EQ(learnt.size(), 2);
@@ -136,11 +142,7 @@ TEST(Analysis, UnitLearntClauseBacktracksToZero) {
     decide(solver, pos(0));
     const ClauseRef conflict = solver.propagateUnits();
     ASSERT_NE(conflict, noClause);
-    SolverVector<Literal> learnt;
-    int32_t backtrackLevel = -1;
-    uint32_t lbd = 0;
-    uint32_t selectorFree = 0;
-    solver.analyzeConflict(conflict, learnt, backtrackLevel, lbd, selectorFree);
+    const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, conflict);
     ASSERT_EQ(learnt.size(), 1);
     EXPECT_EQ(learnt[0], neg(0));
     EXPECT_EQ(backtrackLevel, 0);
@@ -190,11 +192,7 @@ TEST(Analysis, PermanentClauseIsListedOnce) {
         solver.learntClauses.push(other);
         (alreadyKept ? solver.keptLearnts : solver.learntClauses).push(cr);
 
-        SolverVector<Literal> learnt;
-        int32_t backtrackLevel = -1;
-        uint32_t lbd = 0;
-        uint32_t selectorFree = 0;
-        solver.analyzeConflict(cr, learnt, backtrackLevel, lbd, selectorFree);
+        analyze(solver, cr);
         EXPECT_FALSE(solver.clauseArena[cr].learnt()) << "a permanent clause is no longer learnt";
         ASSERT_EQ(solver.keptLearnts.size(), 1);
         EXPECT_EQ(solver.keptLearnts[0], cr);
