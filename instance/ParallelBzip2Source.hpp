@@ -24,10 +24,11 @@
 // capacity in every call (the reader always asks for one block), as then
 // the one-thread decoder's calls break off at the same bytes.
 //
-// The compressed file is mapped into memory, not read; the worker threads
-// run with every signal blocked, so that a termination signal always
-// reaches the main thread. At most a few blocks per worker are decoded
-// ahead of the reader, which bounds the memory.
+// The compressed file is read with pread as the blocks are cut, and only
+// the bytes from the block being cut on are kept; at most two blocks per
+// worker are decoded ahead of the reader, which bounds the memory. The
+// worker threads run with every signal blocked, so that a termination
+// signal always reaches the main thread.
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,7 @@ using SequentialBzip2Opener = std::function<std::unique_ptr<DecompressingSource>
 // A parallel source for the bzip2 file open as `descriptor` (a regular file
 // whose offset is still 0), with `workers` decoding threads. The source
 // takes the descriptor over and hands it to `sequential` if it goes over to
-// the one-thread decoder. Null when the file cannot be mapped or no thread
-// can be started: the descriptor then stays the caller's.
+// the one-thread decoder. Null when the file is not a regular file or no
+// thread can be started: the descriptor then stays the caller's.
 std::unique_ptr<DecompressingSource> openParallelBzip2Source(int descriptor, int workers,
                                                              SequentialBzip2Opener sequential);
