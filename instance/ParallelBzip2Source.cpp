@@ -343,7 +343,9 @@ public:
         : descriptor_(descriptor),
           scanner_(descriptor),
           sequential_(std::move(sequential)),
-          slots_(static_cast<size_t>(2 * workers)) {}
+          // One slot per worker, one for the block being handed out and one
+          // decoded ahead.
+          slots_(static_cast<size_t>(workers + 2)) {}
 
     ~ParallelBzip2Source() override {
         stopWorkers();
@@ -471,8 +473,11 @@ private:
         for (uint64_t skipped = 0; skipped < handedOut_;) {
             const auto want = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(capacity),
                                                                       handedOut_ - skipped));
+            // Those bytes decoded once already, so this ends early only if
+            // the file changed meanwhile; its end or failure stands then.
             const int32_t count = fallback_->read(buffer, want);
-            if (count <= 0) return readFallback(buffer, capacity);  // cannot happen: those bytes decoded
+            if (count < 0) failure_ = fallback_->failure();
+            if (count <= 0) return count;
             skipped += static_cast<uint64_t>(count);
         }
         return readFallback(buffer, capacity);

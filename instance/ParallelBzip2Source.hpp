@@ -25,10 +25,10 @@
 // the one-thread decoder's calls break off at the same bytes.
 //
 // The compressed file is read with pread as the blocks are cut, and only
-// the bytes from the block being cut on are kept; at most two blocks per
-// worker are decoded ahead of the reader, which bounds the memory. The
-// worker threads run with every signal blocked, so that a termination
-// signal always reaches the main thread.
+// the bytes from the block being cut on are kept; at most one block per
+// worker and two more are decoded ahead of the reader, which bounds the
+// memory. The worker threads run with every signal blocked, so that a
+// termination signal always reaches the main thread.
 
 #include <cstdint>
 #include <functional>
