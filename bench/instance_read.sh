@@ -4,7 +4,9 @@
 # usage: bench/instance_read.sh BUILD_DIR FILE.wcnf.gz...
 #        (RUNS=N sets the number of timed runs, default 5)
 #
-# For every gzip file it makes, in a scratch directory, a plain, an xz and a
+# For every gzip file it makes, in a scratch directory, a plain, an xz (one
+# block, as a one-thread compressor writes it), an xz of 1 MiB blocks (as a
+# multi-threaded compressor writes it, decoded on several threads) and a
 # bzip2 copy and a copy in the 'h'-marked format without p line (plain and
 # gzip), then prints for each: the decompressed size, the best wall-clock
 # time of `zcat|xzcat|bzcat|cat FILE > /dev/null`, and the best wall-clock
@@ -61,6 +63,7 @@ for gz in "$@"; do
   marked="$scratch/$base.hard-marked.wcnf"
   zcat "$gz" > "$plain"
   xz -T1 -c -6 "$plain" > "$plain.xz"
+  xz -T4 --block-size=1MiB -c -6 "$plain" > "$plain.blocks.xz"
   bzip2 -c -9 "$plain" > "$plain.bz2"
   # The same clauses with 'h' for hard weights and no p line.
   awk '/^p /{top=$5; next} /^c/{print; next} {if ($1 == top) $1 = "h"; print}' "$plain" > "$marked"
@@ -68,6 +71,7 @@ for gz in "$@"; do
   report "$base (gzip)" zcat "$gz" ""
   report "$base (plain)" cat "$plain" ""
   report "$base (xz)" xzcat "$plain.xz" ""
+  report "$base (xz, 1 MiB blocks)" xzcat "$plain.blocks.xz" ""
   report "$base (bzip2)" bzcat "$plain.bz2" ""
   report "$base ('h'-marked, plain)" cat "$marked" "$base (plain)"
   report "$base ('h'-marked, gzip)" zcat "$marked.gz" "$base (gzip)"

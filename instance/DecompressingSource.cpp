@@ -7,9 +7,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "instance/ParallelBzip2Source.hpp"
 
 namespace {
 
@@ -73,8 +77,18 @@ public:
     explicit XzSource(int descriptor) : input_(descriptor) {}
     ~XzSource() override { lzma_end(&stream_); }
 
-    bool start() {
-        return lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+    // `threads` above 1 decodes the blocks of a file with several at once;
+    // the output, and where damage breaks it off, is the same as with one.
+    bool start(int threads) {
+        if (threads <= 1) return lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+        lzma_mt options{};
+        options.flags = LZMA_CONCATENATED;
+        options.threads = static_cast<uint32_t>(threads);
+        // Each thread holds a block's input and output; past a quarter of
+        // the memory the decoder goes on in one thread instead.
+        options.memlimit_threading = std::max<uint64_t>(lzma_physmem() / 4, uint64_t{1} << 28);
+        options.memlimit_stop = UINT64_MAX;
+        return lzma_stream_decoder_mt(&stream_, &options) == LZMA_OK;
     }
 
     int32_t read(uint8_t* buffer, int32_t capacity) override {
@@ -197,36 +211,67 @@ uint64_t plainOrGzipSize(int descriptor, const uint8_t* magic, ssize_t magicCoun
     return size;
 }
 
-// The decompressed size that the index of the last xz stream in the file
-// records (the whole file when it holds one stream), 0 when it cannot be
-// read.
-uint64_t xzSize(int descriptor) {
+// What the index of the last xz stream in the file records (the whole file
+// when it holds one stream): the decompressed size and the number of
+// blocks, both 0 when it cannot be read.
+struct XzIndexSummary {
+    uint64_t size = 0;
+    uint64_t blocks = 0;
+};
+
+XzIndexSummary xzIndexSummary(int descriptor) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return {};
     const auto fileSize = static_cast<uint64_t>(status.st_size);
     uint8_t footer[LZMA_STREAM_HEADER_SIZE];
     if (fileSize < 2 * LZMA_STREAM_HEADER_SIZE ||
         ::pread(descriptor, footer, sizeof footer, static_cast<off_t>(fileSize - sizeof footer)) !=
             static_cast<ssize_t>(sizeof footer))
-        return 0;
+        return {};
     lzma_stream_flags flags{};
-    if (lzma_stream_footer_decode(&flags, footer) != LZMA_OK) return 0;
+    if (lzma_stream_footer_decode(&flags, footer) != LZMA_OK) return {};
     if (flags.backward_size > fileSize - 2 * LZMA_STREAM_HEADER_SIZE || flags.backward_size > (uint64_t{1} << 26))
-        return 0;
+        return {};
     std::vector<uint8_t> encoded(static_cast<size_t>(flags.backward_size));
     const auto at = static_cast<off_t>(fileSize - sizeof footer - flags.backward_size);
-    if (::pread(descriptor, encoded.data(), encoded.size(), at) != static_cast<ssize_t>(encoded.size())) return 0;
+    if (::pread(descriptor, encoded.data(), encoded.size(), at) != static_cast<ssize_t>(encoded.size())) return {};
     lzma_index* index = nullptr;
     uint64_t memoryLimit = UINT64_MAX;
     size_t position = 0;
     if (lzma_index_buffer_decode(&index, &memoryLimit, nullptr, encoded.data(), &position, encoded.size()) != LZMA_OK)
-        return 0;
-    const uint64_t size = lzma_index_uncompressed_size(index);
+        return {};
+    const XzIndexSummary summary{lzma_index_uncompressed_size(index), lzma_index_block_count(index)};
     lzma_index_end(index, nullptr);
-    return size;
+    return summary;
 }
 
 }  // namespace
+
+std::unique_ptr<DecompressingSource> openXzSource(int descriptor, int threads) {
+    const XzIndexSummary summary = xzIndexSummary(descriptor);
+    if (summary.blocks <= 1) threads = 1;  // nothing to share out
+    auto source = std::make_unique<XzSource>(descriptor);
+    if (!source->start(threads)) return nullptr;
+    source->setSizeHint(summary.size);
+    source->setCompressed(true);
+    // One xz block decodes at a few tens of MB per second, below the
+    // parser's speed; three or more at once outrun it.
+    source->setDecodesSlowly(threads < 3);
+    return source;
+}
+
+std::unique_ptr<DecompressingSource> openOneThreadBzip2Source(int descriptor) {
+    auto source = std::make_unique<Bzip2Source>(descriptor);
+    if (!source->start()) return nullptr;
+    source->setCompressed(true);
+    source->setDecodesSlowly(true);
+    return source;
+}
+
+int decodingThreads() {
+    const auto processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors - 1, 1, 8);
+}
 
 std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -238,19 +283,18 @@ std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& 
 
     static constexpr uint8_t kXzMagic[6] = {0xFD, '7', 'z', 'X', 'Z', 0x00};
     if (count == 6 && std::memcmp(magic, kXzMagic, 6) == 0) {
-        auto source = std::make_unique<XzSource>(descriptor);
-        if (!source->start()) return nullptr;
-        source->setSizeHint(xzSize(descriptor));
-        source->setCompressed(true);
-        source->setDecodesSlowly(true);
-        return source;
+        return openXzSource(descriptor, decodingThreads());
     }
     if (count >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h') {
-        auto source = std::make_unique<Bzip2Source>(descriptor);
-        if (!source->start()) return nullptr;
-        source->setCompressed(true);
-        source->setDecodesSlowly(true);
-        return source;
+        const int threads = decodingThreads();
+        if (threads > 1) {
+            if (auto parallel = openParallelBzip2Source(descriptor, threads, openOneThreadBzip2Source)) {
+                parallel->setDecodesSlowly(threads < 3);  // as with xz
+                parallel->setDecodesInThreads(true);
+                return parallel;
+            }
+        }
+        return openOneThreadBzip2Source(descriptor);
     }
     // gzip or uncompressed: zlib tells them apart itself.
     const uint64_t sizeHint = plainOrGzipSize(descriptor, magic, count);

@@ -6,6 +6,10 @@
 // ("BZh") with libbz2, and everything else goes through zlib's gzip stream
 // interface, which reads gzip and uncompressed files alike. Concatenated
 // streams are read as one, as the command-line decompressors do.
+//
+// Where the file consists of parts that can be decoded apart (the blocks of
+// a bzip2 file; the blocks of an xz file written by a multi-threaded
+// compressor), several threads decode them at once (decodingThreads()).
 
 #include <cstdint>
 #include <memory>
@@ -35,13 +39,34 @@ public:
     // time to spare while it waits for bytes.
     bool decodesSlowly() const { return decodesSlowly_; }
     void setDecodesSlowly(bool slowly) { decodesSlowly_ = slowly; }
+    // True when the source decodes in threads of its own, ahead of the
+    // caller, so that one more thread in front of it would only copy.
+    bool decodesInThreads() const { return decodesInThreads_; }
+    void setDecodesInThreads(bool inThreads) { decodesInThreads_ = inThreads; }
 
 protected:
     std::string failure_;
     uint64_t sizeHint_ = 0;
     bool compressed_ = false;
     bool decodesSlowly_ = false;
+    bool decodesInThreads_ = false;
 };
+
+// The number of threads that decode one file: one less than the processors
+// (the reader's own thread parses), at least 1, at most 8.
+int decodingThreads();
+
+// The xz decoder of the file open as `descriptor` (which it takes over, and
+// closes), with `threads` decoding threads where the file has several
+// blocks; the output, and where damage breaks it off, is the same for any
+// number of threads. Null when liblzma cannot start (the descriptor is
+// closed then too).
+std::unique_ptr<DecompressingSource> openXzSource(int descriptor, int threads);
+
+// The bzip2 decoder that works in the caller's thread, on the file open as
+// `descriptor` (which it takes over, and closes), from the current offset;
+// null when libbz2 cannot start (the descriptor is closed then too).
+std::unique_ptr<DecompressingSource> openOneThreadBzip2Source(int descriptor);
 
 // Null when the file cannot be opened.
 std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& path);

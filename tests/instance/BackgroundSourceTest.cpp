@@ -1,8 +1,6 @@
 #include "instance/BackgroundSource.hpp"
 #include "instance/BufferedGzipReader.hpp"
 
-#include <bzlib.h>
-#include <lzma.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -14,6 +12,7 @@
 #include <stdexcept>
 
 #include "InstanceTestSupport.hpp"
+#include "SourceTestSupport.hpp"
 
 using namespace instance_test;
 
@@ -23,83 +22,6 @@ namespace {
 // dozens of them and wraps around the ring many times.
 constexpr int32_t kTestBlockSize = 4096;
 constexpr int kTestBlockCount = 3;
-
-enum class Compression { Plain, Gzip, Xz, Bzip2 };
-
-// Clause lines with varied numbers, so that the compressed stream is no
-// run of repeats.
-std::string clauseText(size_t bytes) {
-    std::string text;
-    uint64_t state = 12345;
-    while (text.size() < bytes) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        text += std::to_string(state >> 54) + " " + std::to_string(static_cast<int64_t>(state >> 40 & 0xFFFF) - 32768) +
-                " 0\n";
-    }
-    return text;
-}
-
-std::string compressed(Compression compression, const std::string& text) {
-    std::string out;
-    if (compression == Compression::Xz) {
-        out.resize(lzma_stream_buffer_bound(text.size()));
-        size_t position = 0;
-        if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
-                                    text.size(), reinterpret_cast<uint8_t*>(out.data()), &position,
-                                    out.size()) != LZMA_OK)
-            throw std::runtime_error("xz encoding failed");
-        out.resize(position);
-    } else if (compression == Compression::Bzip2) {
-        // Blocks of 100 kB: a damaged stream still yields its first blocks.
-        auto length = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
-        out.resize(length);
-        if (BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char*>(text.data()),
-                                     static_cast<unsigned>(text.size()), 1, 0, 0) != BZ_OK)
-            throw std::runtime_error("bzip2 encoding failed");
-        out.resize(length);
-    }
-    return out;
-}
-
-// `text` as a scratch file in `compression`.
-std::string writeCompressed(const std::string& name, Compression compression, const std::string& text) {
-    switch (compression) {
-        case Compression::Plain: return writeScratchFile(name, text);
-        case Compression::Gzip: return writeScratchGzipFile(name, text);
-        default: return writeScratchFile(name, compressed(compression, text));
-    }
-}
-
-std::string fileBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw std::runtime_error("cannot open " + path);
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
-    std::fclose(file);
-    return bytes;
-}
-
-// Everything a source yields: its bytes, then how it stopped.
-struct Drained {
-    std::string bytes;
-    int32_t last = 1;  // 0 at the end, -1 on a failure
-    std::string failure;
-    bool operator==(const Drained&) const = default;
-};
-
-Drained drain(DecompressingSource& source, int32_t capacity) {
-    Drained drained;
-    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
-    int32_t count;
-    while ((count = source.read(buffer.data(), capacity)) > 0)
-        drained.bytes.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(count));
-    drained.last = count;
-    if (count < 0) drained.failure = source.failure();
-    // The end and a failure stay.
-    EXPECT_EQ(source.read(buffer.data(), capacity), count);
-    return drained;
-}
 
 Drained drainDirect(const std::string& path, int32_t capacity) {
     const std::unique_ptr<DecompressingSource> source = openDecompressingSource(path);

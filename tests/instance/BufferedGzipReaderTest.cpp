@@ -99,7 +99,7 @@ TEST(BufferedGzipReader, ZeroByteInTheDataIsAParseError) {
 // The decompressed size as plain, gzip and xz files tell it, and the
 // position in the decompressed bytes; bzip2 files do not tell their size.
 // xz and bzip2, and only they, count as decoding more slowly than parsing,
-// also through the background thread.
+// also through the background thread (bzip2 only with few threads).
 TEST(BufferedGzipReader, SizeHintAndOffsetCountDecompressedBytes) {
     const std::string directory = std::string(INSTANCE_FIXTURE_DIR) + "/formats/";
     FILE* plain = std::fopen((directory + "mixed.hard-marked.wcnf").c_str(), "rb");
@@ -111,7 +111,10 @@ TEST(BufferedGzipReader, SizeHintAndOffsetCountDecompressedBytes) {
         BufferedGzipReader reader;
         ASSERT_TRUE(reader.open(directory + "mixed.hard-marked.wcnf" + suffix));
         EXPECT_EQ(reader.sizeHint(), std::string(suffix) == ".bz2" ? 0 : size) << suffix;
-        EXPECT_EQ(reader.decodesSlowly(), std::string(suffix) == ".xz" || std::string(suffix) == ".bz2") << suffix;
+        // bzip2 blocks decode on several threads at once, which outruns the
+        // parser from three on.
+        const bool slowly = std::string(suffix) == ".xz" || (std::string(suffix) == ".bz2" && decodingThreads() < 3);
+        EXPECT_EQ(reader.decodesSlowly(), slowly) << suffix;
         EXPECT_EQ(reader.offset(), 0u);
         reader.skipLine();
         const uint64_t afterFirstLine = reader.offset();
