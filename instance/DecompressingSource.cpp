@@ -270,7 +270,7 @@ std::unique_ptr<DecompressingSource> openOneThreadBzip2Source(int descriptor) {
 
 int decodingThreads() {
     const auto processors = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(processors - 1, 1, 8);
+    return std::clamp(processors - 1, 1, 4);
 }
 
 std::unique_ptr<DecompressingSource> openDecompressingSource(const std::string& path) {

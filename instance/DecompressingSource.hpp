@@ -53,7 +53,8 @@ protected:
 };
 
 // The number of threads that decode one file: one less than the processors
-// (the reader's own thread parses), at least 1, at most 8.
+// (the reader's own thread parses), at least 1, at most 4: more gain
+// little, as the decoders then mostly wait for memory.
 int decodingThreads();
 
 // The xz decoder of the file open as `descriptor` (which it takes over, and

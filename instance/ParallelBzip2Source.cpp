@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <cstddef>
@@ -306,9 +307,28 @@ private:
     std::vector<Piece> inUse_;
 };
 
-// Decodes a block's own stream into `out` (`produced` bytes of it). False
-// when libbz2 refuses it.
-bool decodeBlock(const std::vector<uint8_t>& stream, DecoderMemory& memory, ByteBuffer& out, size_t& produced) {
+// Where a block's decoded bytes go. The first kEarlyBytes go to `early`,
+// allocated once at full size (untouched pages cost nothing) so that it
+// never moves: the reader takes them while the block is still being
+// decoded, up to `published`. The rest of an unusually large block (a
+// block holds up to 900 kB before its runs are expanded, which can give
+// far more) goes to `late`, taken once the block is done.
+struct BlockOutput {
+    static constexpr size_t kEarlyBytes = size_t{4} << 20;
+    std::unique_ptr<uint8_t[]> early{new uint8_t[kEarlyBytes]};
+    ByteBuffer late;
+    std::atomic<size_t> published{0};  // bytes of `early` written so far
+    size_t earlyCount = 0;             // once done: bytes in `early`
+    size_t lateCount = 0;              // once done: bytes in `late`
+};
+
+// Decodes a block's own stream into `out`, which is empty, calling
+// `progress` whenever more of `early` is written. False when libbz2
+// refuses the stream.
+template <typename Progress>
+bool decodeBlock(const std::vector<uint8_t>& stream, DecoderMemory& memory, BlockOutput& out, Progress progress) {
+    // Bytes handed over to the reader at a time while the block decodes.
+    constexpr size_t kStep = 256 * 1024;
     bz_stream decoder{};
     decoder.bzalloc = &DecoderMemory::allocate;
     decoder.bzfree = &DecoderMemory::release;
@@ -316,20 +336,32 @@ bool decodeBlock(const std::vector<uint8_t>& stream, DecoderMemory& memory, Byte
     if (BZ2_bzDecompressInit(&decoder, 0, 0) != BZ_OK) return false;
     decoder.next_in = const_cast<char*>(reinterpret_cast<const char*>(stream.data()));
     decoder.avail_in = static_cast<unsigned>(stream.size());
-    // A block holds up to 900 kB before its runs are expanded, which
-    // usually gives little more.
-    out.reserve(1 << 20, 0);
-    produced = 0;
     int result;
     for (;;) {
-        if (produced == out.capacity) out.reserve(2 * out.capacity, produced);
-        decoder.next_out = reinterpret_cast<char*>(out.bytes.get() + produced);
-        const size_t room = std::min<size_t>(out.capacity - produced, UINT32_MAX);
+        uint8_t* target;
+        size_t room;
+        if (out.earlyCount < BlockOutput::kEarlyBytes) {
+            target = out.early.get() + out.earlyCount;
+            room = std::min(kStep, BlockOutput::kEarlyBytes - out.earlyCount);
+        } else {
+            if (out.lateCount == out.late.capacity) out.late.reserve(std::max<size_t>(2 * out.late.capacity, kStep), out.lateCount);
+            target = out.late.bytes.get() + out.lateCount;
+            room = std::min<size_t>(out.late.capacity - out.lateCount, UINT32_MAX);
+        }
+        decoder.next_out = reinterpret_cast<char*>(target);
         decoder.avail_out = static_cast<unsigned>(room);
         const unsigned inputBefore = decoder.avail_in;
         result = BZ2_bzDecompress(&decoder);
         const size_t made = room - decoder.avail_out;
-        produced += made;
+        if (out.earlyCount < BlockOutput::kEarlyBytes) {
+            out.earlyCount += made;
+            if (made > 0) {
+                out.published.store(out.earlyCount, std::memory_order_release);
+                progress();
+            }
+        } else {
+            out.lateCount += made;
+        }
         if (result != BZ_OK) break;
         if (made == 0 && decoder.avail_in == inputBefore) break;  // stuck: the block is cut short
     }
@@ -376,34 +408,44 @@ public:
         if (fallback_ != nullptr) return readFallback(buffer, capacity);
         int32_t filled = 0;
         while (filled < capacity) {
-            if (current_ != nullptr && taken_ < current_->produced) {
-                const auto count = static_cast<int32_t>(
-                    std::min<size_t>(static_cast<size_t>(capacity - filled), current_->produced - taken_));
-                std::memcpy(buffer + filled, current_->bytes.bytes.get() + taken_, static_cast<size_t>(count));
-                taken_ += static_cast<size_t>(count);
-                filled += count;
-                continue;
+            if (current_ != nullptr) {
+                const int32_t count = takeReady(buffer + filled, capacity - filled);
+                if (count > 0) {
+                    filled += count;
+                    continue;
+                }
             }
             std::unique_lock<std::mutex> lock(mutex_);
+            if (current_ != nullptr && !currentDone_) {
+                // The block is still being decoded: wait for more of it.
+                doneSignal_.wait(lock, [&] {
+                    return current_->state != Slot::State::Decoding ||
+                           current_->output.published.load(std::memory_order_acquire) > taken_;
+                });
+                if (current_->state == Slot::State::Failed) {
+                    lock.unlock();
+                    return startFallback(buffer, capacity);
+                }
+                currentDone_ = current_->state == Slot::State::Decoded;
+                continue;
+            }
             if (current_ != nullptr) {
-                // The block is handed out: its slot takes a new job.
+                // The block is handed out whole: its slot takes a new job.
                 current_->state = Slot::State::Free;
                 current_ = nullptr;
                 ++nextToHandOut_;
                 workSignal_.notify_one();
             }
             Slot& slot = slots_[nextToHandOut_ % slots_.size()];
-            doneSignal_.wait(lock, [&] {
-                return slot.sequence == nextToHandOut_ && slot.state != Slot::State::Free &&
-                       slot.state != Slot::State::Decoding;
-            });
+            doneSignal_.wait(lock, [&] { return slot.sequence == nextToHandOut_ && slot.state != Slot::State::Free; });
             if (slot.state == Slot::State::End) break;
-            if (slot.state != Slot::State::Decoded) {
+            if (slot.state == Slot::State::Failed) {
                 lock.unlock();
                 return startFallback(buffer, capacity);
             }
             current_ = &slot;
             taken_ = 0;
+            currentDone_ = slot.state == Slot::State::Decoded;
         }
         handedOut_ += static_cast<uint64_t>(filled);
         return filled;
@@ -412,12 +454,38 @@ public:
 private:
     struct Slot {
         enum class State { Free, Decoding, Decoded, End, Failed };
-        State state = State::Free;
-        uint64_t sequence = 0;
+        State state = State::Free;    // under mutex_
+        uint64_t sequence = 0;        // under mutex_
         std::vector<uint8_t> stream;  // the block as a stream of its own
-        ByteBuffer bytes;             // decoded
-        size_t produced = 0;
+        BlockOutput output;
     };
+
+    // Copies what is ready of the current block, at most `room` bytes.
+    int32_t takeReady(uint8_t* to, int32_t room) {
+        const BlockOutput& out = current_->output;
+        const uint8_t* from;
+        size_t count;
+        if (currentDone_) {
+            const size_t total = out.earlyCount + out.lateCount;
+            if (taken_ >= total) return 0;
+            if (taken_ < out.earlyCount) {
+                from = out.early.get() + taken_;
+                count = out.earlyCount - taken_;
+            } else {
+                from = out.late.bytes.get() + (taken_ - out.earlyCount);
+                count = total - taken_;
+            }
+        } else {
+            const size_t ready = out.published.load(std::memory_order_acquire);
+            if (taken_ >= ready) return 0;
+            from = out.early.get() + taken_;
+            count = ready - taken_;
+        }
+        count = std::min(count, static_cast<size_t>(room));
+        std::memcpy(to, from, count);
+        taken_ += count;
+        return static_cast<int32_t>(count);
+    }
 
     void work() {
         DecoderMemory memory;
@@ -439,9 +507,18 @@ private:
                 doneSignal_.notify_all();
                 continue;
             }
+            // Emptied before the reader can see the slot as decoding.
+            slot.output.published.store(0, std::memory_order_relaxed);
+            slot.output.earlyCount = 0;
+            slot.output.lateCount = 0;
             slot.state = Slot::State::Decoding;
             lock.unlock();
-            const bool decoded = decodeBlock(slot.stream, memory, slot.bytes, slot.produced);
+            const bool decoded = decodeBlock(slot.stream, memory, slot.output, [this] {
+                // Taking the lock once orders this against a reader about to
+                // wait, so the wake-up cannot be missed.
+                { const std::lock_guard<std::mutex> step(mutex_); }
+                doneSignal_.notify_all();
+            });
             lock.lock();
             slot.state = decoded ? Slot::State::Decoded : Slot::State::Failed;
             if (!decoded) scanOver_ = true;  // everything after it is the fallback's
@@ -506,6 +583,7 @@ private:
 
     // The reader's side only.
     Slot* current_ = nullptr;
+    bool currentDone_ = false;  // its state was Decoded when last looked at
     size_t taken_ = 0;
     uint64_t handedOut_ = 0;
 };

@@ -59,12 +59,13 @@ void flipBit(std::string& bytes, uint64_t bit) { bytes[bit / 8] = static_cast<ch
 
 }  // namespace
 
-// Intact files, one stream or several (an empty one among them), come out
-// whole and in order, whatever the number of workers and the size of the
-// reads; damaged ones give exactly the bytes and the complaint of the
-// one-thread decoder: the damage is wherever the parallel path cannot go on
-// (a block that does not decode, a block magic that is gone so that two
-// blocks read as one, a wrong stream CRC, bytes after the last stream).
+// Intact files (one stream or several, an empty one among them, a block
+// that decodes to megabytes) come out whole and in order, whatever the
+// number of workers and the size of the reads; damaged ones give exactly
+// the bytes and the complaint of the one-thread decoder: the damage is
+// wherever the parallel path cannot go on (a block that does not decode, a
+// block magic that is gone so that two blocks read as one, a wrong stream
+// CRC, bytes after the last stream).
 TEST(ParallelBzip2Source, GivesWhatTheOneThreadDecoderGives) {
     const std::string first = clauseText(700000);
     const std::string second = clauseText(250000).substr(100);
@@ -80,6 +81,11 @@ TEST(ParallelBzip2Source, GivesWhatTheOneThreadDecoderGives) {
         const std::string* expected;  // intact: the text, else null
     };
     const std::string concatenatedText = first + second;
+    // Runs shrink to a few bytes per 255 in a block, so one block decodes to
+    // megabytes: more than the reader is handed while the block decodes.
+    std::string runs;
+    for (int letter = 0; runs.size() < (6u << 20); ++letter) runs += std::string(250, static_cast<char>('a' + letter % 26));
+    runs += second;
     std::string corrupt = stream;
     std::memset(corrupt.data() + corrupt.size() / 2, 0x55, 64);
     std::string lostMagic = stream;
@@ -90,6 +96,7 @@ TEST(ParallelBzip2Source, GivesWhatTheOneThreadDecoderGives) {
         {"one stream", stream, &first},
         {"three streams, the middle one empty",
          stream + compressed(Compression::Bzip2, "") + compressed(Compression::Bzip2, second), &concatenatedText},
+        {"a block of megabytes", compressed(Compression::Bzip2, runs), &runs},
         {"corrupt block", corrupt, nullptr},
         {"truncated", stream.substr(0, stream.size() * 2 / 3), nullptr},
         {"lost block magic", lostMagic, nullptr},
