@@ -14,6 +14,7 @@
 // of an improvement step. Since its outputs stay below 32768, an index drawn
 // from it in a longer list only reaches the first 32768 positions.
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -208,17 +209,31 @@ inline int64_t shuffledScan(uint32_t& state, uint32_t* a, size_t n, Qualifies&& 
 // examined entries as copying source[0..n) into a buffer and scanning that.
 //
 // Virtual copy: a scan usually stops after one or two entries, so instead of
-// copying the whole array it keeps a tiny overlay of the positions that the
-// swaps have changed (position and the entry now there); every other
-// position still holds its source entry. Position i, once examined, is never
-// touched again (later swaps stay below it). After kOverlaySteps steps
-// without a qualifying entry the scan copies the remaining prefix into
-// `scratch`, applies the overlay and goes on as a plain shuffled scan.
+// copying the whole of a longer array (above kSmallCopy entries) it keeps a
+// tiny overlay of the positions that the swaps have changed (position and
+// the entry now there); every other position still holds its source entry.
+// Position i, once examined, is never touched again (later swaps stay below
+// it). After kOverlaySteps steps without a qualifying entry the scan copies
+// the remaining prefix into `scratch`, applies the overlay and goes on as a
+// plain shuffled scan.
 // Returns true and sets `found` to the first qualifying entry, or false.
 template <typename Qualifies>
 inline bool shuffledScanOfCopy(uint32_t& state, const uint32_t* source, size_t n, std::vector<uint32_t>& scratch,
                                uint32_t& found, Qualifies&& qualifies) {
     assert(n <= 0xFFFFFFFFu);
+    // Small copy: most clauses hold two or three literals, and copying a
+    // short array to the stack costs less than the overlay's bookkeeping
+    // (its lookups are loops with branches of their own); the copy is then
+    // scanned by the plain shuffled scan.
+    constexpr size_t kSmallCopy = 8;
+    if (n <= kSmallCopy) {
+        uint32_t local[kSmallCopy];
+        std::copy(source, source + n, local);
+        const int64_t position = shuffledScan(state, local, n, qualifies);
+        if (position < 0) return false;
+        found = local[static_cast<size_t>(position)];
+        return true;
+    }
     constexpr uint32_t kOverlaySteps = 8;
     uint32_t positions[kOverlaySteps];
     uint32_t entries[kOverlaySteps];
