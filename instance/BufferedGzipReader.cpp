@@ -24,7 +24,8 @@ bool BufferedGzipReader::open(const std::string& path) {
     // plain file's bytes are only copied from the page cache, which the
     // hand-over between threads would slow down rather than hide; a source
     // that decodes in threads of its own is ahead of the caller already.
-    if (source_->compressed() && !source_->decodesInThreads()) source_ = std::make_unique<BackgroundSource>(std::move(source_), kBlockSize);
+    if (source_->compressed() && !source_->decodesInThreads())
+        source_ = std::make_unique<BackgroundSource>(std::move(source_), kBlockSize);
     refill();
     return true;
 }

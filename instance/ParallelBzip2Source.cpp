@@ -344,7 +344,8 @@ bool decodeBlock(const std::vector<uint8_t>& stream, DecoderMemory& memory, Bloc
             target = out.early.get() + out.earlyCount;
             room = std::min(kStep, BlockOutput::kEarlyBytes - out.earlyCount);
         } else {
-            if (out.lateCount == out.late.capacity) out.late.reserve(std::max<size_t>(2 * out.late.capacity, kStep), out.lateCount);
+            if (out.lateCount == out.late.capacity)
+                out.late.reserve(std::max<size_t>(2 * out.late.capacity, kStep), out.lateCount);
             target = out.late.bytes.get() + out.lateCount;
             room = std::min<size_t>(out.late.capacity - out.lateCount, UINT32_MAX);
         }

@@ -55,7 +55,9 @@ std::vector<uint64_t> magicPositions(const std::string& bytes, uint64_t magic) {
     return positions;
 }
 
-void flipBit(std::string& bytes, uint64_t bit) { bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (0x80 >> bit % 8)); }
+void flipBit(std::string& bytes, uint64_t bit) {
+    bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (0x80 >> bit % 8));
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ TEST(ParallelBzip2Source, GivesWhatTheOneThreadDecoderGives) {
     // Runs shrink to a few bytes per 255 in a block, so one block decodes to
     // megabytes: more than the reader is handed while the block decodes.
     std::string runs;
-    for (int letter = 0; runs.size() < (6u << 20); ++letter) runs += std::string(250, static_cast<char>('a' + letter % 26));
+    for (int letter = 0; runs.size() < (6u << 20); ++letter)
+        runs += std::string(250, static_cast<char>('a' + letter % 26));
     runs += second;
     std::string corrupt = stream;
     std::memset(corrupt.data() + corrupt.size() / 2, 0x55, 64);
