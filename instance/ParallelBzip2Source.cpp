@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -24,7 +24,6 @@ namespace {
 
 constexpr uint64_t kBlockMagic = 0x314159265359;  // starts every block
 constexpr uint64_t kEndMagic = 0x177245385090;    // ends every stream
-constexpr uint64_t kMagicMask = (uint64_t{1} << 48) - 1;
 // A block header holds the magic, the block CRC, a flag and a 24-bit
 // pointer before its first coded bits, so the next magic cannot start
 // earlier than this many bits after a block's own.

@@ -10,9 +10,10 @@
 // the two magic numbers, and each block decoded apart from the others: it
 // is copied, shifted to a byte boundary, into a stream of its own (header,
 // the block, an end mark whose stream CRC is the block's own CRC), which
-// libbz2 decodes and checks as usual. Worker threads decode the blocks; `read`
-// hands out their bytes in file order. The stream CRC of the file is
-// checked against the CRCs of its blocks.
+// libbz2 decodes and checks as usual. Worker threads decode the blocks;
+// `read` hands out their bytes in file order, a block's bytes already while
+// it is still being decoded. The stream CRC of the file is checked against
+// the CRCs of its blocks.
 //
 // Sameness with the one-thread decoder: anything out of the ordinary (a
 // block that does not decode, a magic number found inside a block's data
