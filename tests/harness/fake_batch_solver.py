@@ -15,6 +15,7 @@ Environment:
                     bad-exit  (-mse) exit status 10 with 's OPTIMUM FOUND'
                     crash     exit status 3 after the first lines
                     hang      never ends on its own
+  FAKE_ALLOCATE_MB  megabytes to allocate and touch before the result
   FAKE_RUN_LOG    a file that gets "start PATH" and "end PATH" per run
 """
 
@@ -49,6 +50,9 @@ def main():
     if fault == "hang":
         while True:
             time.sleep(1)
+    ballast = bytearray(int(os.environ.get("FAKE_ALLOCATE_MB", "0")) << 20)
+    for i in range(0, len(ballast), 4096):
+        ballast[i] = 1
     time.sleep(float(os.environ.get("FAKE_SLEEP", "0")))
     top_var = inst.max_used_variable()
     if cost is not None and fault == "bad-v":

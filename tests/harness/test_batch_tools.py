@@ -74,7 +74,8 @@ class ParallelBatch(unittest.TestCase):
                 inst = write_fixtures(os.path.join(d, "inst"))
                 out = os.path.join(d, "runs.csv")
                 rc, stdout, stderr = batch("--options", options, "--timeout", "5", "-j", "3",
-                                           "--out", out, inst, env={"FAKE_STEP": "0.25"})
+                                           "--out", out, inst,
+                                           env={"FAKE_STEP": "0.25", "FAKE_ALLOCATE_MB": "64"})
                 self.assertEqual(rc, 0, stdout + stderr)
                 self.assertIn("summary", stdout.splitlines()[-1])
                 self.assertIn("4 runs, 3 solved, 0 wrong, 1 without solution", stdout)
@@ -83,7 +84,10 @@ class ParallelBatch(unittest.TestCase):
                 self.assertEqual(sorted(rows), sorted(FIXTURES))
                 for name, row in rows.items():
                     self.assertEqual(row["options"], options)
-                    self.assertGreater(row["peak_rss_kb"], 1000)
+                    # The stand-in holds 64 MiB besides its Python; the
+                    # figure is the solver's, not that of the batch tool.
+                    self.assertGreater(row["peak_rss_kb"], 64 * 1024, name)
+                    self.assertLess(row["peak_rss_kb"], 64 * 1024 + 40000, name)
                     self.assertGreaterEqual(row["wall_time"], row["last_improvement"] or 0)
                     if name == "unsat":
                         self.assertEqual((row["status"], row["cost"], row["exit_status"]),
