@@ -59,8 +59,18 @@ install_packages() {
   if [ -n "$missing" ]; then
     say "installing$missing"
     apt-get update -qq
-    # The packages' own service start-up is not wanted: the daemons start below.
-    DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 apt-get install -y -qq $missing >/dev/null
+    # The packages' own service start-up is not wanted (it would leave daemons
+    # outside this script's control): the daemons start below. A policy-rc.d
+    # that refuses every start does that for the time of the install.
+    local policy=/usr/sbin/policy-rc.d own_policy=0
+    if [ ! -e "$policy" ]; then
+      printf '#!/bin/sh\nexit 101\n' > "$policy"
+      chmod +x "$policy"
+      own_policy=1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null || {
+      [ $own_policy = 0 ] || rm -f "$policy"; fail "apt-get install$missing failed"; }
+    [ $own_policy = 0 ] || rm -f "$policy"
   fi
 }
 
