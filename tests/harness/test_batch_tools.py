@@ -4,6 +4,8 @@ ANYMAXSAT_BINARY names it) and of tools/anymaxsat-plot. They need the Debian
 packages parallel and python3-matplotlib and fail, not skip, without them."""
 
 import csv
+import importlib.machinery
+import importlib.util
 import json
 import os
 import shutil
@@ -67,6 +69,46 @@ class Packages(unittest.TestCase):
                              "GNU parallel is missing: apt-get install parallel")
 
 
+def load_batch_tool():
+    loader = importlib.machinery.SourceFileLoader("anymaxsat_batch", BATCH)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
+
+
+class MseForm(unittest.TestCase):
+    def test_conversion_to_the_checker_form_and_its_faults(self):
+        tool = load_batch_tool()
+        good = [
+            ("o 7\no 5\no 5\ns SATISFIABLE\nv 011\n", "o 5\nv -1 2 3\n", 10),
+            ("c x\no 0\ns OPTIMUM FOUND\nv 1\n", "o 0\nv 1\n", 30),
+            ("s UNKNOWN\n", "", 0),
+            ("s UNSATISFIABLE\n", "", 20),
+        ]
+        for text, converted, status in good:
+            with self.subTest(text):
+                self.assertEqual(tool.mse_to_checker_form(text), (converted, status))
+        bad = [
+            ("o 3\ns UNSATISFIABLE\n", "o lines with 's UNSATISFIABLE'"),
+            ("s UNKNOWN\nv 01\n", "v line with 's UNKNOWN'"),
+            ("o 3\ns OPTIMUM FOUND\n", "needs o lines and one v line"),
+            ("s SATISFIABLE\nv 01\n", "needs o lines and one v line"),
+            ("o 3\ns SATISFIABLE\nv 01\nv 01\n", "needs o lines and one v line"),
+            ("o 3\ns OPTIMUM FOUND\nv 0 1\n", "not a string of 0 and 1"),
+            ("o 3\ns OPTIMUM FOUND\nv -1 2\n", "not a string of 0 and 1"),
+            ("o 3\ns OPTIMUM FOUND\ns OPTIMUM FOUND\nv 01\n", "2 s lines"),
+            ("o 3\nv 01\n", "0 s lines"),
+            ("o 3\ns DONE\nv 01\n", "unknown s line"),
+            ("o -3\ns SATISFIABLE\nv 01\n", "does not hold one non-negative integer"),
+            ("o 3\no 4\ns SATISFIABLE\nv 01\n", "an o line rises: 3 then 4"),
+        ]
+        for text, words in bad:
+            with self.subTest(text):
+                with self.assertRaises(tool.Malformed) as caught:
+                    tool.mse_to_checker_form(text)
+                self.assertIn(words, str(caught.exception))
+
+
 class ParallelBatch(unittest.TestCase):
     def test_rows_checks_and_traces_of_both_output_forms(self):
         for options, exit_ok, exit_unsat in (("", 0, 0), ("-mse", 30, 20)):
@@ -113,7 +155,7 @@ class ParallelBatch(unittest.TestCase):
         cases = [
             ("bad-v", "", "wrong", 1, "printed cost 3 but the assignment costs"),
             ("bad-v", "-mse", "wrong", 1, "printed cost 3 but the assignment costs"),
-            ("rising", "-mse", "wrong", 1, "do not fall strictly"),
+            ("rising", "-mse", "wrong", 1, "an o line rises: 4 then 5"),
             ("bad-exit", "-mse", "error", 0, "exit status 10 (expected 30)"),
             ("crash", "", "error", 0, "exit status 3"),
             ("crash", "-mse", "error", 0, "exit status 3"),
