@@ -139,6 +139,10 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
         simp->preprocessingActive = false;
     }
 
+    // Unsatisfiable with the solver left inconsistent: refuted without the
+    // assumptions of an assignment file, so no assignment satisfies the
+    // hard clauses.
+    if (answer == Glucose::truthFalse && !solver.consistent) hardClausesRefuted = true;
     if (answer != Glucose::truthTrue) {
         logInfo("glucose did not find start solution");
     } else {

@@ -15,6 +15,7 @@
 
 void SrSolver::finalCheck() const {
     WideWeight sum = 0;
+    uint64_t unsatisfiedHard = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
         const WeightedClause& clause = instance.clauses[k];
         bool satisfied = false;
@@ -24,10 +25,20 @@ void SrSolver::finalCheck() const {
                 break;
             }
         }
-        if (satisfied) sum += clause.weight;
-        else if (clause.weight == instance.topWeight)
-            logError("hard clause unsat: " +
-                     formatClause(instance, clause, currentAssignment, AssignmentNumbering::Internal));
+        if (satisfied) {
+            sum += clause.weight;
+        } else if (clause.weight == instance.topWeight) {
+            ++unsatisfiedHard;
+            if (!evaluationOutput)
+                logError("hard clause unsat: " +
+                         formatClause(instance, clause, currentAssignment, AssignmentNumbering::Internal));
+        }
+    }
+    if (evaluationOutput && unsatisfiedHard > 0)
+        logError(formatText("hard clauses unsat: %lu", static_cast<unsigned long>(unsatisfiedHard)));
+    if (sum != bestObjective && evaluationOutput) {
+        logError("solution_value=" + wideDecimal(sum) + " != bestobjective=" + wideDecimal(bestObjective));
+        return;
     }
     if (sum != bestObjective) {
         logError("solution_value=" + wideDecimal(sum) + " != bestobjective=" + wideDecimal(bestObjective));

@@ -25,6 +25,7 @@
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "pipeline/LogLine.hpp"
+#include "pipeline/RunState.hpp"
 #include "sat/Solver.hpp"
 
 namespace {
@@ -146,6 +147,8 @@ void SrSolver::repairThroughSat() {
         solver.silentRun = true;
         solver.seedState = satSeed;
         solver.noTimeLimit = false;
+        // A stop request ends the repair's solve without a model.
+        if (evaluationOutput) solver.interruptFlag = &runStopRequested;
         satSeed += 1.0;
         solver.assumptionLiterals.clear();
         for (const Glucose::Literal unit : units) solver.assumptionLiterals.push(unit);
