@@ -124,6 +124,9 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
     }
     Glucose::Solver& solver = *result.solver;
     activeSatSolver = &solver;
+    // Under option mse a stop request ends the stage without a model. (Until
+    // the run has an answer the termination handler itself ends the run.)
+    if (evaluationOutput.load()) solver.interruptFlag = &runStopRequested;
 
     Glucose::TruthValue answer;
     if (simp == nullptr) {

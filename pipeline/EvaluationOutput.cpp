@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <string>
 
+#include "options/OptionTable.hpp"
 #include "pipeline/ImprovementReport.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
@@ -58,6 +59,23 @@ void writeBinarySolutionLine(const BitVector& assignment, size_t declaredVariabl
     std::fflush(stream);
 }
 
+namespace {
+
+// Option outsol: the answer in the signed-literal form that option initsol
+// reads. A failure is logged; the answer is still printed with its status.
+void writeSolutionFile(const MaxSatInstance& checkInstance, const BitVector& assignment) {
+    FILE* file = std::fopen(Solvers::outsol.c_str(), "w");
+    if (file == nullptr) {
+        logError("could not open file " + Solvers::outsol.text());
+        return;
+    }
+    printSolutionLine(assignment, checkInstance, file);
+    const bool writeFailed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0 || writeFailed) logError("could not write file " + Solvers::outsol.text());
+}
+
+}  // namespace
+
 const char* statusLineOf(const VerifiedAnswer& answer, bool refuted) {
     if (answer.present) return answer.cost == 0 ? "s OPTIMUM FOUND" : "s SATISFIABLE";
     return refuted ? "s UNSATISFIABLE" : "s UNKNOWN";
@@ -84,6 +102,7 @@ void finishEvaluationRun(const MaxSatInstance& checkInstance, VerifiedAnswer& an
     const bool refuted = !answer.present && hardClausesProvedUnsatisfiable(checkInstance);
     if (!answer.present && !refuted)
         logInfo("no assignment satisfying the hard clauses was found within the limits");
+    if (answer.present && !Solvers::outsol.empty()) writeSolutionFile(checkInstance, answer.assignment);
     std::printf("%s\n", statusLineOf(answer, refuted));
     if (answer.present) writeBinarySolutionLine(answer.assignment, declaredVariableCount(checkInstance), stdout);
     endRunImmediately(exitStatusOf(answer, refuted));

@@ -58,7 +58,8 @@ int exitStatusOf(const VerifiedAnswer& answer, bool refuted);
 
 // The end of an evaluation run: the final assignment (per original
 // variable, or null when the run ends without one) is checked and becomes
-// the answer when it passes; then the "s" line, the "v" line and the end of
-// the process with the matching status.
+// the answer when it passes; with option outsol the answer goes to that file
+// as a signed-literal "v" line (the form option initsol reads); then the "s"
+// line, the "v" line and the end of the process with the matching status.
 [[noreturn]] void finishEvaluationRun(const MaxSatInstance& checkInstance, VerifiedAnswer& answer,
                                       const BitVector* finalAssignment);

@@ -4,6 +4,7 @@ each outcome, the 0/1 v line, and the few comment lines of a run without
 solution. Every printed answer goes through tools/check-result with the
 exit status."""
 
+import os
 import unittest
 
 import e2e_support as e2e
@@ -91,6 +92,19 @@ class SolutionLineTest(unittest.TestCase):
                 self.assertEqual(costs[-1], 1, run)
                 self.assertEqual(run.s_lines(), ["s SATISFIABLE"])
                 e2e.check_result(self, instance, run.stdout, expect_cost=1, status=10)
+
+
+class FilesTest(e2e.TempDirTest):
+    def test_no_file_is_written_unless_asked_and_outsol_holds_the_answer(self):
+        run = e2e.run(["-mse", "-calcinitsol", "2", "-maxit", "0", GREEDY], cwd=self.tmp)
+        self.assertEqual(run.status, 30, run)
+        self.assertEqual(os.listdir(self.tmp), [])
+        # The file takes the signed form that -initsol reads back.
+        solution = self.path("solution.txt")
+        run = e2e.run(["-mse", "-calcinitsol", "2", "-maxit", "0", "-outsol", solution, GREEDY], cwd=self.tmp)
+        self.assertEqual(run.comment_free(), ["o 0", "s OPTIMUM FOUND", "v 101"], run)
+        with open(solution) as f:
+            self.assertEqual(f.read(), "v 1 -2 3\n")
 
 
 class WalkWithoutStartClauseTest(unittest.TestCase):
