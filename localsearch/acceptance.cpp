@@ -63,12 +63,13 @@ void SrSolver::endIteration() {
         acceptedObjective = objective;
         clearTracking(changedSinceAccepted, changedSinceAcceptedSet);
         worseIterations = 0;
-        // With every hard clause satisfied (and some soft one) the value is
-        // the satisfied soft weight and the gap the assignment's cost.
+        // Under option mse the "o" line stands in for the progress line.
         if (evaluationOutput) {
             reportFeasibleBest();
             return;
         }
+        // With every hard clause satisfied (and some soft one) the value is
+        // the satisfied soft weight and the gap the assignment's cost.
         const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
         logInfo(formatText("new best (it=%d ~t=%d) of value:%" PRIu64 " gap=%" PRIu64, iteration,
                            approximateSeconds(), lowWord(value), printedGap(bestObjective)));
