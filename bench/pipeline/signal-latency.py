@@ -2,7 +2,7 @@
 """Time from a termination signal to the end of the process, per stage of a run.
 
 Usage:
-  bench/pipeline/signal-latency.py BINARY INSTANCE [--options "SET"] [--signal TERM|INT]
+  bench/pipeline/signal-latency.py BINARY INSTANCE [--options=SET] [--signal TERM|INT]
                                    [--repeat N] [STAGE ...]
 
 A stage is named by the output line that starts it and a delay after that
@@ -22,7 +22,7 @@ process still ran, the latency, the exit status and the s line (or the last
 result line). The machine may be shared: repeat and take the largest value.
 Example:
   bench/pipeline/signal-latency.py build/anymaxsat \
-      /work/shared/bench/large/wmvc-wordgraph-ed1.wcnf.gz --options "-mse" --repeat 3
+      /work/shared/bench/large/wmvc-wordgraph-ed1.wcnf.gz --options=-mse --repeat 3
 """
 
 import argparse
