@@ -117,6 +117,8 @@ class OutputChecks(unittest.TestCase):
         rc, msg = run_checker(text, "o 0\ns OPTIMUM FOUND\nv 010\n")
         self.assertEqual(rc, 1)
         self.assertIn("uses variable 4", msg)
+        # Without any variable the string is empty.
+        self.assertEqual(run_checker(b"1 0\n", "o 1\ns SATISFIABLE\nv \n"), (0, "ok: cost 1"))
 
     def test_output_from_stdin(self):
         rc, msg = run_checker(OLD.encode(), "o 3\n" + BEST, stdin_output=True)
