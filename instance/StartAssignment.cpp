@@ -124,6 +124,9 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
     }
     Glucose::Solver& solver = *result.solver;
     activeSatSolver = &solver;
+    // Under option mse a stop request ends the stage without a model. (Until
+    // the run has an answer the termination handler itself ends the run.)
+    if (evaluationOutput.load()) solver.interruptFlag = &runStopRequested;
 
     Glucose::TruthValue answer;
     if (simp == nullptr) {
@@ -139,6 +142,10 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
         simp->preprocessingActive = false;
     }
 
+    // Unsatisfiable with the solver left inconsistent: refuted without the
+    // assumptions of an assignment file, so no assignment satisfies the
+    // hard clauses.
+    if (answer == Glucose::truthFalse && !solver.consistent) hardClausesRefuted = true;
     if (answer != Glucose::truthTrue) {
         logInfo("glucose did not find start solution");
     } else {

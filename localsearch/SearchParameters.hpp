@@ -21,4 +21,10 @@ struct SearchParameters {
     int32_t seed = 0;                    // seed: both random generators
     bool verbose = false;                // verbose: lines of the repairs through the SAT solver
     bool veryVerbose = false;            // vv: report of undone improvement steps
+    // mse: every new best that satisfies the hard clauses, and every repair
+    // model cheaper than the best, is reported (reportImprovedCost), in place
+    // of the "new best" lines; the repairs' solves stop on runStopRequested, and the final check prints the
+    // number of unsatisfied hard clauses on one line and leaves a recount
+    // mismatch to the run's own check of the answer.
+    bool evaluationOutput = false;
 };

@@ -28,7 +28,8 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
       satInstance(satInstanceIn),
       seed(parameters.seed),
       verbose(parameters.verbose),
-      veryVerbose(parameters.veryVerbose) {
+      veryVerbose(parameters.veryVerbose),
+      evaluationOutput(parameters.evaluationOutput) {
     const uint32_t nVars = numVars();
     const uint32_t nClauses = numClauses();
     assert(instance.clauses.size() == nClauses);
@@ -58,10 +59,15 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     // clause sum is the weight of the dropped clauses (exact while that weight
     // is below 2^64; 0 when the instance holds every clause it counts).
     uint64_t wrappedClauseSum = 0;
-    for (const uint64_t weight : clauseWeights) {
+    WideWeight softWeightSum = 0;
+    for (uint32_t k = 0; k < nClauses; ++k) {
+        const uint64_t weight = clauseWeights[k];
         searchTotalWeight += weight;
         wrappedClauseSum += weight;
+        if (starts[k + 1] > starts[k]) satisfiableWeight += weight;
+        if (weight != instance.topWeight) softWeightSum += weight;
     }
+    hardWeightDominates = softWeightSum < WideWeight{instance.topWeight};
     searchTotalWeight += instance.totalWeight - wrappedClauseSum;
     clauseLiterals.reserve(literalTotal);
     for (const WeightedClause& clause : instance.clauses)

@@ -123,8 +123,15 @@ public:
     void restoreBest();
     // Recounts the satisfied weight of currentAssignment; reports every
     // unsatisfied hard clause and ends the process with status 1 when the
-    // recount differs from bestObjective.
+    // recount differs from bestObjective (under evaluationOutput: one line
+    // with their number, and a mismatch is logged only, the run's check of
+    // its answer then rejects the assignment).
     void finalCheck() const;
+    // Under evaluationOutput: reports the gap of bestObjective when the
+    // current assignment, which must be the best one, satisfies every hard
+    // clause.
+    void reportFeasibleBest() const;
+    bool hardClausesAllSatisfied() const;
 
     // --- Automatic parameters (autoparam.cpp) -----------------------------
     // Acts at iterations 0, 200, 1000 and 10000 only.
@@ -206,6 +213,7 @@ public:
     int32_t seed;                        // seeds walkRandomState when solve starts
     bool verbose;                        // lines of the repairs
     bool veryVerbose;                    // report of undone improvement steps
+    bool evaluationOutput;               // option mse, see SearchParameters
     // Clause weights, indexed by clause: the flips read them without touching
     // the clause objects.
     std::vector<uint64_t> clauseWeights;
@@ -215,6 +223,13 @@ public:
     // was built). It is congruent to instance.totalWeight modulo 2^64 and
     // equal to it whenever that total did not wrap.
     WideWeight searchTotalWeight = 0;
+    // The weight of the clauses that have literals, so that only they can
+    // be satisfied: the objective falls short of it exactly while such a
+    // clause is unsatisfied.
+    WideWeight satisfiableWeight = 0;
+    // True when topWeight exceeds the sum of all soft weights: an objective
+    // of at least hardWeightSum then means every hard clause is satisfied.
+    bool hardWeightDominates = false;
     // The occurrence lists of instance.occurrences flattened into one array:
     // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
     // occurrenceStart[v + 1]), in the same order.

@@ -18,12 +18,30 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "pipeline/ImprovementReport.hpp"
 #include "pipeline/LogLine.hpp"
 
 void SrSolver::markBest() {
     iterationsWithoutImprovement = 0;
     bestObjective = objective;
     clearTracking(changedSinceBest, changedSinceBestSet);
+}
+
+bool SrSolver::hardClausesAllSatisfied() const {
+    if (objective < hardWeightSum) return false;
+    if (hardWeightDominates) return true;
+    // A soft weight sum that reaches the hard weight can make up for a broken
+    // hard clause in the objective; then only the counts tell.
+    for (uint32_t k = 0; k < numClauses(); ++k)
+        if (isHard(k) && trueCounts[k] == 0) return false;
+    return true;
+}
+
+// The search's cost is its gap: the dropped clauses' weight counts as
+// unsatisfied, as it does in the final cost of the run.
+void SrSolver::reportFeasibleBest() const {
+    if (evaluationOutput && objective == bestObjective && hardClausesAllSatisfied())
+        reportImprovedCost(printedGap(bestObjective));
 }
 
 void SrSolver::restoreBest() {
@@ -45,6 +63,11 @@ void SrSolver::endIteration() {
         acceptedObjective = objective;
         clearTracking(changedSinceAccepted, changedSinceAcceptedSet);
         worseIterations = 0;
+        // Under option mse the "o" line stands in for the progress line.
+        if (evaluationOutput) {
+            reportFeasibleBest();
+            return;
+        }
         // With every hard clause satisfied (and some soft one) the value is
         // the satisfied soft weight and the gap the assignment's cost.
         const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;

@@ -12,6 +12,13 @@
 // length on every call. The draws come from interleaved generator chains
 // (lehmerDraws), the counts of the next block of draws are prefetched, and
 // the sample's weights are read from an array built with the sample.
+//
+// The candidates can miss an unsatisfied clause: a random walk takes the
+// clause it continues from out of its broken list, and when it cannot flip
+// any variable of it the clause is neither queued nor recorded. When the
+// sample comes out empty although the objective shows an unsatisfied clause
+// with literals, the candidates are therefore rebuilt from all clauses and
+// the sample is drawn again; only when none remains does the choice fail.
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
@@ -43,14 +50,22 @@ uint32_t SrSolver::pickUnsatClause() {
         if (stoppedEarly || found > 0) return best;
     }
 
-    unsatSample.clear();
-    unsatSampleWeights.clear();
-    unsatCandidates.retainIf([&](uint32_t k) {
-        if (trueCounts[k] != 0 || literalCount(k) == 0) return false;
-        unsatSample.push_back(k);
-        unsatSampleWeights.push_back(clauseWeights[k]);
-        return true;
-    });
+    const auto buildSample = [&] {
+        unsatSample.clear();
+        unsatSampleWeights.clear();
+        unsatCandidates.retainIf([&](uint32_t k) {
+            if (trueCounts[k] != 0 || literalCount(k) == 0) return false;
+            unsatSample.push_back(k);
+            unsatSampleWeights.push_back(clauseWeights[k]);
+            return true;
+        });
+    };
+    buildSample();
+    if (unsatSample.empty() && objective < satisfiableWeight) {
+        for (uint32_t k = 0; k < nClauses; ++k)
+            if (trueCounts[k] == 0 && literalCount(k) > 0) unsatCandidates.insert(k);
+        buildSample();
+    }
 
     if (unsatSample.empty() || maxRandomClauses < 0) return kNoClause;
     if (unsatSample.size() == 1) return unsatSampleWeights[0] > 0 ? unsatSample[0] : kNoClause;

@@ -24,7 +24,9 @@
 #include "instance/SatInstanceLoader.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "pipeline/ImprovementReport.hpp"
 #include "pipeline/LogLine.hpp"
+#include "pipeline/RunState.hpp"
 #include "sat/Solver.hpp"
 
 namespace {
@@ -146,6 +148,8 @@ void SrSolver::repairThroughSat() {
         solver.silentRun = true;
         solver.seedState = satSeed;
         solver.noTimeLimit = false;
+        // A stop request ends the repair's solve without a model.
+        if (evaluationOutput) solver.interruptFlag = &runStopRequested;
         satSeed += 1.0;
         solver.assumptionLiterals.clear();
         for (const Glucose::Literal unit : units) solver.assumptionLiterals.push(unit);
@@ -166,4 +170,12 @@ void SrSolver::repairThroughSat() {
     if (solved)
         for (uint32_t v = 0; v < satModel.size(); ++v)
             if (satModel[v] != currentAssignment[v]) flipVariable(v, true);
+
+    // A model cheaper than the best is reported at once. The search need
+    // not record it: the improvement phase that follows never lowers the
+    // objective (a step that would is undone), and the end of this iteration
+    // records the result as the new best, so the run ends with an assignment
+    // at least this good.
+    if (solved && evaluationOutput && objective > bestObjective && hardClausesAllSatisfied())
+        reportImprovedCost(printedGap(objective));
 }

@@ -19,13 +19,15 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "pipeline/ImprovementReport.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/RunState.hpp"
 
 void SrSolver::solve(BitVector startAssignment) {
     if (!beginSearch(std::move(startAssignment))) return;
     if (!unsatQueue.empty()) {
-        if (!stopRequested.load()) runIterations();
+        if (!stopRequested.load() && !runStopRequested.load()) runIterations();
         finishSearch();
     }
     storeLiteralOrder();
@@ -76,6 +78,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
     markBest();
     logInfo(formatText("start with objective value: %" PRIu64 " initial_gap: %" PRIu64, lowWord(objective),
                        printedGap(objective)));
+    reportFeasibleBest();
 
     for (uint32_t k = 0; k < nClauses; ++k)
         if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
@@ -99,12 +102,18 @@ void SrSolver::runIterations() {
             if (iterationsWithoutImprovement > maxStepsPerturbToSat && satInstance != nullptr) {
                 repairThroughSat();
             } else if (!randomWalk()) {
+                // No unsatisfied clause with literals is left to start a
+                // walk from: the plateau moves of this iteration may have
+                // satisfied the last one. The iteration's result is still
+                // judged, so that such an assignment becomes the best.
+                endIteration();
                 return;
             }
         }
 
         int64_t counter = 1;
-        while (!unsatQueue.empty() && !stopRequested.load(std::memory_order_relaxed)) {
+        while (!unsatQueue.empty() && !stopRequested.load(std::memory_order_relaxed) &&
+               !runStopRequested.load(std::memory_order_relaxed)) {
             const uint32_t c = unsatQueue.pop();
             inUnsatQueue.set(c, false);
             if (trueCounts[c] <= 0) improveStep(c);
@@ -119,7 +128,7 @@ void SrSolver::runIterations() {
         endIteration();
         ++iteration;
         first = false;
-        if (stopRequested.load()) return;
+        if (stopRequested.load() || runStopRequested.load()) return;
     }
 }
 
@@ -136,6 +145,7 @@ void SrSolver::finishSearch() {
         }
     }
     markBest();
+    reportFeasibleBest();
 }
 
 namespace {

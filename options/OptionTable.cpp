@@ -52,6 +52,10 @@ IntOption iterLimitGlucose("solver", "iterLimitGlucose", 0,
                            kNonNegative, 500);
 StringOption initsol("solver", "initsol", 0, "Path to iniital solution if should be used", "");
 IntOption approxtime("solver", "approxtime", 0, "factor of 10 000 for approxtime ", kNonNegative, 6);
+BoolOption mse("Global", "mse", 0,
+               "MaxSAT Evaluation output: an o line per improvement, one s line, a 0/1 v line, exit "
+               "status 30/10/20/0, SIGTERM and SIGINT print the answer.",
+               false);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -59,7 +63,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &vvv,        &outsol,           &geom,          &innermaxit,
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
-            &iterLimitGlucose, &initsol,    &approxtime};
+            &iterLimitGlucose, &initsol,    &approxtime,    &mse};
 }
 
 }  // namespace Solvers

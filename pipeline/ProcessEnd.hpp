@@ -1,7 +1,8 @@
 #pragma once
 // Ending the process at the end of a run.
 //
-// A finished run ends with status 0 by immediate termination: no
+// A finished run ends with status 0 (under option mse the status of its
+// answer) by immediate termination: no
 // destructors and no exit handlers run (the run's objects are never torn
 // down). Every line has been flushed at its end already; the streams are
 // flushed once more so that nothing can be lost. Failures (status 1) leave
@@ -10,8 +11,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-[[noreturn]] inline void endRunImmediately() {
+[[noreturn]] inline void endRunImmediately(int status = 0) {
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(0);
+    _exit(status);
 }

@@ -8,6 +8,7 @@
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/RunState.hpp"
 
 namespace {
 
@@ -84,6 +85,7 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
                             BitVector& result, BitVector& originalAssignment) {
     SatInstanceLoader loader("", originalInstance);
     std::unique_ptr<Glucose::Solver> extra = createPlainSolver(loader, false);
+    if (Solvers::mse.value) extra->interruptFlag = &runStopRequested;
     // Two more seconds for this solve; the default limit is the largest
     // 32-bit value, so the addition saturates there instead of wrapping.
     globalTimeLimit = globalTimeLimit > INT32_MAX - 2 ? INT32_MAX : globalTimeLimit + 2;
@@ -139,10 +141,22 @@ void restoreEliminated(const MaxSatInstance& workingInstance, const MaxSatInstan
 
     Glucose::SimpSolver& solver = *preprocessingSolver;
     solver.noTimeLimit = true;
+    // This solve is not interrupted by a stop request: every variable left
+    // in the solver is assumed, so it only propagates and extends the model
+    // to the eliminated variables. The fallback below can search for long;
+    // under option mse a stop request skips it or ends it, the eliminated
+    // variables then keep the start model's values, and the check of the
+    // answer decides whether the assignment can still be printed. (The
+    // repairs of the search may have left the interrupt flag set.)
+    solver.interruptFlag = nullptr;
     solver.assumptionLiterals.clear();
     for (const Glucose::Literal l : fixing) solver.assumptionLiterals.push(l);
     if (solver.solveWithAssumptions(true, false) == Glucose::truthTrue) {
         takeEliminatedValues(originalInstance, solver, originalAssignment);
+        return;
+    }
+    if (Solvers::mse.value && runStopRequested.load()) {
+        logWarning("eliminated variables not restored: the run was asked to stop");
         return;
     }
     restoreWithExtraSolver(workingInstance, originalInstance, result, originalAssignment);

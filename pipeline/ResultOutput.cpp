@@ -8,6 +8,7 @@
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
+#include "pipeline/RunState.hpp"
 
 void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance& instance,
                        FILE* stream) {
@@ -57,6 +58,13 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
     return verdict;
 }
 
+bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance) {
+    if (hardClausesRefuted || checkInstance.falsifiedHardClauses > 0) return true;
+    for (const WeightedClause& clause : checkInstance.clauses)
+        if (clause.literals.empty() && clause.weight == checkInstance.topWeight) return true;
+    return false;
+}
+
 namespace {
 
 void checkFinalAssignment(const MaxSatInstance& checkInstance,
@@ -76,7 +84,12 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
 
     const ResultVerdict verdict = judgeResult(checkInstance, originalAssignment);
     if (!verdict.hardSatisfied) {
-        logInfo("finished solver, Model is UNSAT");
+        // Only a proof makes the hard clauses unsatisfiable; a search that
+        // ended without a solution proves nothing.
+        if (hardClausesProvedUnsatisfiable(checkInstance))
+            logInfo("finished solver, Model is UNSAT");
+        else
+            logInfo("finished solver, no assignment satisfying the hard clauses was found within the limits");
     } else {
         logInfo(formatText("final_clique_gap = %lu", static_cast<unsigned long>(verdict.cost)));
         std::printf("o %" PRIu64 "\n", verdict.cost);

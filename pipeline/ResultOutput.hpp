@@ -36,6 +36,11 @@ struct ResultVerdict {
 // `checkInstance` (literals taken to original indices through its maps).
 ResultVerdict judgeResult(const MaxSatInstance& checkInstance, const BitVector& originalAssignment);
 
+// True when the hard clauses cannot all be satisfied: the CDCL solver
+// refuted them (hardClausesRefuted), a hard clause has no literal, or the
+// fixed values of preprocessing falsified one.
+bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance);
+
 // Mapping, the verbose final check against `checkInstance`, the cost, the
 // result lines, the solution file of option outsol, and the end of the
 // process: status 0 at once, or status 1 (normal exit) when the solution

@@ -3,3 +3,9 @@
 SrSolver* volatile activeLocalSearch = nullptr;
 Glucose::Solver* volatile activeSatSolver = nullptr;
 std::atomic<bool> resultOutputStarted{false};
+std::atomic<bool> runStopRequested{false};
+std::atomic<bool> evaluationOutput{false};
+std::atomic<bool> answerAvailable{false};
+bool costReported = false;
+uint64_t lowestReportedCost = 0;
+bool hardClausesRefuted = false;

@@ -1,9 +1,10 @@
 #pragma once
-// The two process-wide pointers through which the termination handler finds
-// the running solver. Plain pointers written only by the main flow; the
-// handler only reads them.
+// The process-wide state that the termination handler shares with the main
+// flow. Pointers and plain values are written only by the main flow; the
+// handler reads them and sets lock-free atomic flags.
 
 #include <atomic>
+#include <cstdint>
 
 class SrSolver;
 namespace Glucose { class Solver; }
@@ -17,3 +18,27 @@ extern Glucose::Solver* volatile activeSatSolver;
 // stop flag but writes no notice: the result lines (a "v" line can be far
 // longer than one write of the output buffer) must never be cut by it.
 extern std::atomic<bool> resultOutputStarted;
+
+// Set by the termination handler whenever it lets the run go on: every stage
+// that can run long polls it and ends early, so that the result is printed
+// soon after the signal.
+extern std::atomic<bool> runStopRequested;
+
+// Output in the MaxSAT Evaluation form (option mse): set by the pipeline
+// before any stage runs; the handler then answers SIGTERM and SIGINT by the
+// rules of that form.
+extern std::atomic<bool> evaluationOutput;
+// Under option mse: set once the run has an answer to print (an assignment
+// satisfying every hard clause, or a proof that none exists), before the
+// first "o" line. Until then a signal ends the run in the handler itself
+// with "s UNKNOWN", which is then the whole answer.
+extern std::atomic<bool> answerAvailable;
+
+// The lowest cost reported by reportImprovedCost, i.e. the last "o" line;
+// costReported is false while there is none. Main flow only.
+extern bool costReported;
+extern uint64_t lowestReportedCost;
+
+// True once the hard clauses are proved unsatisfiable: the CDCL solver
+// refuted them without assumptions. Main flow only.
+extern bool hardClausesRefuted;

@@ -11,12 +11,14 @@
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "options/OptionTable.hpp"
+#include "pipeline/EvaluationOutput.hpp"
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {
@@ -29,6 +31,7 @@ struct SolveRun {
     MaxSatInstance originalInstance;  // the instance before simplification, if any
     BitVector initialAssignment;      // per internal variable of workingInstance
     BitVector originalAssignment;     // per original variable
+    VerifiedAnswer answer;            // option mse: the last assignment that passed the check
 };
 
 SearchParameters searchParametersFromOptions() {
@@ -47,6 +50,7 @@ SearchParameters searchParametersFromOptions() {
     parameters.seed = Solvers::seed.value;
     parameters.verbose = Solvers::verbose.value;
     parameters.veryVerbose = Solvers::vv.value;
+    parameters.evaluationOutput = Solvers::mse.value;
     return parameters;
 }
 
@@ -102,6 +106,11 @@ void solveInstanceFile(const std::string& instanceFile) {
 
     SolveRun& run = *new SolveRun;
     const SearchParameters parameters = searchParametersFromOptions();
+    const bool evaluation = Solvers::mse.value;
+    if (evaluation) {
+        evaluationOutput.store(true);
+        installInterruptHandler();
+    }
 
     // The SAT-based start simplifies the hard clauses itself; the reader's
     // unit and pure propagation is then skipped.
@@ -112,6 +121,7 @@ void solveInstanceFile(const std::string& instanceFile) {
         // The reader stopped building clauses at the time limit: there is no
         // instance to search and no assignment to print.
         logWarning("no solution found: reading the instance stopped at the time limit");
+        if (evaluation) finishEvaluationRun(run.workingInstance, run.answer, nullptr);
         endRunImmediately();
     }
     MaxSatInstance& workingInstance = run.workingInstance;
@@ -150,6 +160,20 @@ void solveInstanceFile(const std::string& instanceFile) {
                                         ? run.workingInstance
                                         : run.originalInstance;
 
+    if (evaluation) {
+        // A proof ends the run at once; otherwise the start assignment is the
+        // first answer when it satisfies the hard clauses. A stop requested
+        // by now leaves it the only one.
+        if (hardClausesProvedUnsatisfiable(checkInstance)) {
+            answerAvailable.store(true);
+            finishEvaluationRun(checkInstance, run.answer, nullptr);
+        }
+        BitVector start = run.originalAssignment;
+        mapResultToOriginal(workingInstance, run.initialAssignment, start);
+        acceptAnswer(checkInstance, start, run.answer, false);
+        if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
+    }
+
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
@@ -164,5 +188,9 @@ void solveInstanceFile(const std::string& instanceFile) {
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);
     restoreEliminated(workingInstance, run.originalInstance, preprocessingSolver, result,
                       run.originalAssignment);
+    if (evaluation) {
+        mapResultToOriginal(workingInstance, result, run.originalAssignment);
+        finishEvaluationRun(checkInstance, run.answer, &run.originalAssignment);
+    }
     finishRun(workingInstance, checkInstance, result, run.originalAssignment);
 }

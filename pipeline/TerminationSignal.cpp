@@ -14,6 +14,9 @@ static_assert(decltype(resultOutputStarted)::is_always_lock_free,
               "the output phase is read from a signal handler");
 static_assert(decltype(runStartTime)::is_always_lock_free,
               "the run start is read from a signal handler");
+static_assert(decltype(runStopRequested)::is_always_lock_free && decltype(answerAvailable)::is_always_lock_free &&
+                  decltype(evaluationOutput)::is_always_lock_free,
+              "the run flags are used from a signal handler");
 
 size_t formatSignalLogLine(int64_t elapsedSeconds, const char* message, char* buffer,
                            size_t capacity) {
@@ -60,12 +63,31 @@ void writeSignalLogLine(const char* message) {
     }
 }
 
+// Under option mse. Before the run has an answer the answer is "s UNKNOWN",
+// whatever stage runs (reading, the CDCL start, ...): the handler prints it
+// and ends the process, which no stage can delay. Once there is an answer,
+// or the output has begun, the stages are asked to stop and the main flow
+// checks and prints the answer; a later signal changes nothing.
+void onEvaluationSignal() {
+    runStopRequested.store(true);
+    if (SrSolver* search = activeLocalSearch) search->stopRequested.store(true, std::memory_order_relaxed);
+    if (answerAvailable.load() || resultOutputStarted.load()) return;
+    static const char kUnknown[] = "s UNKNOWN\n";
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kUnknown, sizeof kUnknown - 1);
+    _exit(0);
+}
+
 }  // namespace
 
 void onTerminationSignal(int) {
+    if (evaluationOutput.load(std::memory_order_relaxed)) {
+        onEvaluationSignal();
+        return;
+    }
     if (SrSolver* search = activeLocalSearch) {
         if (!resultOutputStarted.load(std::memory_order_relaxed)) writeSignalLogLine("plan exit srsolver");
         search->stopRequested.store(true, std::memory_order_relaxed);
+        runStopRequested.store(true, std::memory_order_relaxed);
         return;
     }
     if (activeSatSolver != nullptr) {
@@ -75,10 +97,21 @@ void onTerminationSignal(int) {
     _exit(0);
 }
 
-void installTerminationHandler() {
+namespace {
+
+void installFor(int signalNumber) {
     struct sigaction action{};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
+    // Either signal waits while the handler runs for the other one.
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
+    sigaction(signalNumber, &action, nullptr);
 }
+
+}  // namespace
+
+void installTerminationHandler() { installFor(SIGTERM); }
+
+void installInterruptHandler() { installFor(SIGINT); }

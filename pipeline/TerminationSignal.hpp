@@ -7,7 +7,15 @@
 //    and the search's stop flag is set; the run then finishes normally and
 //    still prints its best result. Once the result output has begun the
 //    notice is left out, so it cannot land inside a result line.
-// "At once" means _exit: no exit handlers, no destructors.
+// "At once" means _exit: no exit handlers, no destructors. From the local
+// search on the handler also sets runStopRequested.
+//
+// Under option mse (evaluationOutput) SIGINT is handled too, and both
+// signals follow the rules of that output form instead: until the run has an
+// answer (answerAvailable) the handler writes "s UNKNOWN" and ends the
+// process at once, status 0; afterwards it sets runStopRequested and the
+// search's stop flag and returns, without writing anything, and the main
+// flow prints the answer.
 //
 // The handler may interrupt any instruction of the main flow, a log line or
 // a memory allocation included, so it uses async-signal-safe operations
@@ -24,6 +32,8 @@ void onTerminationSignal(int signalNumber);
 // Installs onTerminationSignal for SIGTERM (interrupted system calls are
 // restarted, so a signal during the local search cannot cut an output line).
 void installTerminationHandler();
+// Installs the same handler for SIGINT (option mse only).
+void installInterruptHandler();
 
 // Formats "c HH:MM:SS <message>\n" for `elapsedSeconds` (modulo 24 hours,
 // like every other log line) into `buffer` without allocating or calling

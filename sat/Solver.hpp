@@ -28,6 +28,7 @@
 #include "sat/Types.hpp"
 #include "sat/WatchTable.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -156,8 +157,12 @@ public:
     // The one-time strategy adaptation at the 100000th conflict; false when
     // the time limit stopped the call instead.
     bool adaptStrategy();
-    // The wall-clock check of the search loop (unless noTimeLimit).
+    // The wall-clock check of the search loop (unless noTimeLimit), and the
+    // interrupt flag.
     bool timeLimitReached() const;
+    bool interruptRequested() const {
+        return interruptFlag != nullptr && interruptFlag->load(std::memory_order_relaxed);
+    }
 
     // ---- Small accessors ----
 
@@ -212,6 +217,11 @@ public:
     uint64_t conflictsSinceReset = 0;
 
     bool noTimeLimit = false;     // no wall-clock checks
+    // When set, a solve call ends with truthUndefined soon after the flag
+    // becomes true (checked before every propagation of the search loop),
+    // whatever noTimeLimit and restartLimit say: how a run that must stop
+    // interrupts the CDCL solver. Null: never interrupted.
+    const std::atomic<bool>* interruptFlag = nullptr;
     int32_t restartLimit = 0;     // search rounds per solve call; 0 unlimited
 
     uint64_t reduceRound = 1;

@@ -12,7 +12,8 @@
 // Elimination alternates with backward subsumption (subsume.cpp): the
 // resolvents are queued and may subsume or strengthen other clauses, which
 // makes further eliminations possible. The whole procedure has a
-// wall-clock budget of globalTimeLimit / 6 seconds, checked once per pass.
+// wall-clock budget of globalTimeLimit / 6 seconds, checked once per pass;
+// the solver's interrupt flag ends it at the next variable.
 
 #include "pipeline/RunClock.hpp"
 #include "sat/SimpSolver.hpp"
@@ -130,6 +131,10 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
             consistent = false;
             break;
         }
+        if (interruptRequested()) {
+            eliminationCandidates.clear();
+            break;
+        }
         if (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6) {
             std::printf("c interrupt glucose preproc due to timeout \n");
             std::fflush(stdout);
@@ -137,7 +142,7 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
             break;
         }
         bool refuted = false;
-        while (!eliminationCandidates.empty()) {
+        while (!eliminationCandidates.empty() && !interruptRequested()) {
             const Variable v = eliminationCandidates.removeMin();
             if (eliminatedFlags[v] != 0 || assignment[v] != truthUndefined) continue;
             if (eliminationEnabled && frozenFlags[v] == 0 && !tryEliminateVariable(v)) {

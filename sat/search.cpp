@@ -17,7 +17,7 @@
 namespace Glucose {
 
 bool Solver::timeLimitReached() const {
-    return !noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit;
+    return interruptRequested() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit);
 }
 
 double Solver::lubyValue(double y, int32_t x) {
@@ -71,6 +71,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
     SolverVector<Literal>& learnt = learntBuffer;
 
     for (;;) {
+        // Every state here is one a restart could leave: the caller
+        // backtracks to level 0.
+        if (interruptRequested()) return truthUndefined;
         const ClauseRef conflict = propagateUnits();
         if (conflict != noClause) {
             firstDescent = false;

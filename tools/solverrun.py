@@ -4,9 +4,12 @@ Shared by the differential driver, the single-run checker used as a shrinking
 predicate and by the regression fixtures, the signal test and the quality
 benchmark, so that all of them judge a run by the same rules:
 
-  - the process must end by itself within the cap, with exit status 0;
+  - the process must end by itself within the cap, with exit status 0 (under
+    -mse the status of its s line);
   - its output must pass tools/check-result (loaded from that file, so this is
     the very same checker that people run by hand);
+  - an s UNSATISFIABLE claim is a failure when the hard clauses are known to
+    be satisfiable, and s OPTIMUM FOUND when the cost is above a known optimum;
   - when the hard clauses are known to be satisfiable and the run used the
     default SAT-based start, a run without solution is a failure (that start
     finds a satisfying assignment before the local search begins);
@@ -107,13 +110,16 @@ def judge(inst, run, hard_status="unknown", optimum=None, expects_solution=False
     the exact optimum cost when known (None also when the hard part is unsatisfiable)."""
     if run.timed_out:
         return Verdict(False, "did not end within its time cap and was killed")
-    if run.status != 0:
-        what = f"killed by signal {-run.status}" if run.status < 0 else f"exit status {run.status}"
-        return Verdict(False, what)
+    if run.status < 0:
+        return Verdict(False, f"killed by signal {-run.status}")
     try:
-        message = checker.check(inst, run.stdout, allow_no_solution=True)
+        message = checker.check(inst, run.stdout, allow_no_solution=True, status=run.status)
     except checker.Rejected as e:
         return Verdict(False, f"result rejected: {e}")
+    if message == "ok: unsatisfiable":
+        if hard_status == "sat":
+            return Verdict(False, "s UNSATISFIABLE although the hard clauses are satisfiable")
+        return Verdict(True, message)
     if message == "ok: no solution":
         if hard_status == "sat" and expects_solution:
             return Verdict(False, "no solution although the hard clauses are satisfiable")
@@ -123,4 +129,6 @@ def judge(inst, run, hard_status="unknown", optimum=None, expects_solution=False
         return Verdict(False, "a solution for unsatisfiable hard clauses", cost)
     if optimum is not None and cost < optimum:
         return Verdict(False, f"cost {cost} below the optimum {optimum}", cost)
+    if optimum is not None and cost > optimum and "s OPTIMUM FOUND" in run.stdout.splitlines():
+        return Verdict(False, f"s OPTIMUM FOUND with cost {cost} above the optimum {optimum}", cost)
     return Verdict(True, message, cost, optimum is not None and cost > optimum)

@@ -45,6 +45,13 @@ class Run:
     def v_lines(self):
         return [l for l in self.lines if l == "v" or l.startswith("v ")]
 
+    def s_lines(self):
+        return [l for l in self.lines if l.startswith("s ")]
+
+    def comment_free(self):
+        """The lines that are not comments."""
+        return [l for l in self.lines if not l.startswith("c")]
+
     def __repr__(self):
         return (f"status {self.status}\n--- stdout\n{self.stdout}"
                 f"--- stderr\n{self.stderr}")
@@ -57,11 +64,16 @@ def run(arguments, cwd=None):
     return Run(done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1"))
 
 
-def check_result(testcase, instance, output, expect_cost=None):
-    """Asserts that tools/check-result accepts `output` for `instance`."""
+def check_result(testcase, instance, output, expect_cost=None, status=None, no_solution=False):
+    """Asserts that tools/check-result accepts `output` for `instance`; with
+    `status`, also that the exit status agrees with the output."""
     command = [sys.executable, CHECKER, instance, "-"]
     if expect_cost is not None:
         command += ["--expect-cost", str(expect_cost)]
+    if status is not None:
+        command += ["--status", str(status)]
+    if no_solution:
+        command += ["--expect-no-solution"]
     checked = subprocess.run(command, input=output.encode("latin-1"), capture_output=True)
     testcase.assertEqual(checked.returncode, 0,
                          checked.stdout.decode() + checked.stderr.decode() + output)

@@ -17,6 +17,12 @@ PIPELINE_MESSAGES = ("start maxsat solver", "model has nClauses:", "check soluti
                      "finished solver", "c WARNING HH:MM:SS ")
 
 
+# The end of a run without solution whose hard clauses were not proved
+# unsatisfiable.
+NO_SOLUTION_FOUND = ("c HH:MM:SS finished solver, no assignment satisfying the hard clauses was found within the limits")
+PROVED_UNSATISFIABLE = "c HH:MM:SS finished solver, Model is UNSAT"
+
+
 def pipeline_lines(run):
     """The pipeline's own lines and the result lines, other lines left out."""
     kept = []
@@ -47,7 +53,8 @@ class StartAssignmentTest(unittest.TestCase):
                 expected = ["c HH:MM:SS start maxsat solver",
                             "c HH:MM:SS model has nClauses: 3 nVars: 3"]
                 if o_line is None:
-                    expected.append("c HH:MM:SS finished solver, Model is UNSAT")
+                    # No solution, but no proof that none exists either.
+                    expected.append(NO_SOLUTION_FOUND)
                 else:
                     cost = o_line.split()[1]
                     expected += [f"c HH:MM:SS final_clique_gap = {cost}", o_line,
@@ -80,12 +87,17 @@ class FixedValueTest(unittest.TestCase):
 
 class UnsatisfiableHardClausesTest(unittest.TestCase):
     def test_contradicting_hard_units_give_no_result_with_or_without_propagation(self):
+        # Unsatisfiability is claimed only where it is proved: by the reader's
+        # propagation or by the CDCL start, not by a search without solution.
         instance = e2e.fixture("unsatisfiable_hard.wcnf")
-        for preproc in ["-preproc", "-nopreproc"]:
-            with self.subTest(preproc):
-                run = e2e.run(["-calcinitsol", "2", "-maxit", "100", preproc, instance])
+        cases = [(["-calcinitsol", "2", "-preproc"], PROVED_UNSATISFIABLE),
+                 (["-calcinitsol", "2", "-nopreproc"], NO_SOLUTION_FOUND),
+                 (["-calcinitsol", "3"], PROVED_UNSATISFIABLE)]
+        for options, last_line in cases:
+            with self.subTest(options=options):
+                run = e2e.run(options + ["-maxit", "100", instance])
                 self.assertEqual(run.status, 0, run)
-                self.assertEqual(run.lines[-1], "c HH:MM:SS finished solver, Model is UNSAT")
+                self.assertEqual(run.lines[-1], last_line)
                 self.assertEqual(run.o_lines() + run.v_lines(), [])
 
 
@@ -196,7 +208,7 @@ class SolutionFileTest(e2e.TempDirTest):
         solution = self.path("solution.txt")
         run = e2e.run(["-calcinitsol", "0", "-nopreproc", "-maxit", "0", "-o", solution, GREEDY])
         self.assertEqual(run.status, 0, run)
-        self.assertIn("c HH:MM:SS finished solver, Model is UNSAT", run.lines)
+        self.assertIn(NO_SOLUTION_FOUND, run.lines)
         self.assertEqual(run.o_lines() + run.v_lines(), [])
         with open(solution) as f:
             self.assertEqual(f.read(), "v -1 -2 -3\n")
@@ -227,7 +239,7 @@ class VerboseTest(e2e.TempDirTest):
             "c HH:MM:SS check solution original model",
             "c ERROR HH:MM:SS 1(0) 2(0) w=10",
             "c HH:MM:SS num_unsat = 1",
-            "c HH:MM:SS finished solver, Model is UNSAT",
+            NO_SOLUTION_FOUND,
         ])
 
     def test_verbose_run_dumps_the_instance_and_counts_zero(self):

@@ -1,5 +1,7 @@
 """End-to-end tests of SIGTERM: silent end while the instance is read, and a
-stopped local search that still prints a valid result.
+stopped local search that still prints a valid result; under -mse SIGTERM and
+SIGINT, which end every stage with the s line (and the answer once there is
+one), and a second signal that cannot cut the answer.
 
 No test depends on timing. Each one waits for a state of the run that it
 can observe (a line on stdout, the process blocked on a full pipe, the
@@ -60,6 +62,11 @@ def bytes_waiting(stream):
 
 def sigterm_masked(pid):
     return int(proc_status_field(pid, "SigBlk"), 16) & (1 << (signal.SIGTERM - 1)) != 0
+
+
+def sleeping(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "S"
 
 
 def finish(process):
@@ -132,6 +139,71 @@ class SignalWhileReadingTest(e2e.TempDirTest):
         self.assertEqual(process.returncode, 0)
         self.assertEqual(e2e.mask((head + out).decode()), "c HH:MM:SS start maxsat solver\n")
         self.assertEqual(err, b"")
+
+
+class EvaluationSignalTest(e2e.TempDirTest):
+    def test_either_signal_during_the_search_prints_the_answer(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number):
+                process = start(["-mse", "-calcinitsol", "0", ENDLESS])
+                head = read_until(process.stdout, "start with objective value:")
+                process.send_signal(number)
+                out, err = finish(process)
+                run = e2e.Run(process.returncode, (head + out).decode("latin-1"), err.decode())
+                self.assertEqual(run.status, 10, run)
+                self.assertEqual(run.o_lines(), ["o 1"], run)
+                self.assertEqual(run.s_lines(), ["s SATISFIABLE"], run)
+                self.assertNotIn("plan exit", run.stdout)
+                e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1, status=10)
+
+    def test_a_signal_while_the_instance_is_read_ends_with_unknown(self):
+        fifo = self.path("instance.wcnf")
+        os.mkfifo(fifo)
+        process = start(["-mse", "-calcinitsol", "2", fifo])
+        writer = open(fifo, "w")
+        writer.write("p wcnf 2 1000 10\n" + "10 1 2 0\n" * 500)
+        writer.flush()
+        head = read_until(process.stdout, "start maxsat solver")
+        process.send_signal(signal.SIGINT)
+        out, err = finish(process)
+        try:
+            writer.close()
+        except BrokenPipeError:
+            pass
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(e2e.mask((head + out).decode()), "c HH:MM:SS start maxsat solver\ns UNKNOWN\n")
+        self.assertEqual(err, b"")
+
+    def test_signals_while_the_answer_is_written_do_not_cut_it(self):
+        # 300000 declared variables make a v line longer than the pipe holds.
+        # The test stops reading, so the run blocks in the middle of its
+        # answer; then both signals come.
+        instance = self.path("long.wcnf")
+        with open(instance, "w") as f:
+            f.write("p wcnf 300000 2 10\n1 1 0\n1 -1 0\n")
+        read_end, write_end = os.pipe()
+        process = subprocess.Popen([e2e.BINARY, "-mse", "-calcinitsol", "0", instance], stdout=write_end,
+                                   stderr=subprocess.PIPE)
+        os.close(write_end)
+        reader = os.fdopen(read_end, "rb", buffering=0)
+        head = read_until(reader, "start with objective value:")
+        process.send_signal(signal.SIGTERM)
+        # Asleep with more in the pipe than all lines before the answer take:
+        # blocked in a write of the v line to the full pipe.
+        wait_for(lambda: bytes_waiting(reader) > 32768 and sleeping(process.pid))
+        process.send_signal(signal.SIGTERM)
+        process.send_signal(signal.SIGINT)
+        rest = reader.read()
+        reader.close()
+        err = process.stderr.read()
+        process.stderr.close()
+        process.wait(timeout=e2e.RUN_LIMIT_SECONDS)
+        run = e2e.Run(process.returncode, (head + rest).decode("latin-1"), err.decode())
+        self.assertEqual(run.status, 10, run.stdout[-300:])
+        self.assertEqual(run.s_lines(), ["s SATISFIABLE"])
+        (v_line,) = run.v_lines()
+        self.assertEqual(len(v_line), 2 + 300000)
+        e2e.check_result(self, instance, run.stdout, expect_cost=1, status=10)
 
 
 if __name__ == "__main__":

@@ -73,6 +73,53 @@ class OutputChecks(unittest.TestCase):
                 self.assertEqual(rc, status, msg)
                 self.assertIn(text, msg)
 
+    def test_evaluation_form_outputs(self):
+        # The MaxSAT Evaluation form: s line, 0/1 v line, exit status.
+        best = "v 01010\n"
+        cases = [
+            ("satisfiable", "o 5\no 3\ns SATISFIABLE\n" + best, ["--status", "10"], 0, "ok: cost 3"),
+            ("status not given", "o 3\ns SATISFIABLE\n" + best, [], 0, "ok: cost 3"),
+            ("wrong status", "o 3\ns SATISFIABLE\n" + best, ["--status", "0"], 1,
+             "exit status 0 after 's SATISFIABLE', expected 10"),
+            ("o lines not decreasing", "o 3\no 3\ns SATISFIABLE\n" + best, [], 1, "does not improve on o 3"),
+            ("v line of another cost than the last o", "o 4\ns SATISFIABLE\n" + best, [], 1,
+             "last o line 4 but the assignment costs 3"),
+            ("v line too short", "o 3\ns SATISFIABLE\nv 0101\n", [], 1, "has 4 values, the instance declares 5"),
+            ("v line too long", "o 3\ns SATISFIABLE\nv 010100\n", [], 1, "has 6 values"),
+            ("v line not binary", "o 3\ns SATISFIABLE\nv 0 1 0 1 0\n", [], 1, "one string of 0 and 1"),
+            ("falsified hard clause", "o 0\ns SATISFIABLE\nv 00010\n", [], 1, "hard clause(s) falsified"),
+            ("v line before the s line", "o 3\n" + best + "s SATISFIABLE\n", [], 1, "before the s line"),
+            ("two s lines", "o 3\ns SATISFIABLE\ns SATISFIABLE\n" + best, [], 1, "2 s lines"),
+            ("unknown answer", "s MAYBE\n", [], 1, "unknown s line"),
+            ("answer without o line", "s SATISFIABLE\n" + best, [], 1, "without o line"),
+            ("answer without v line", "o 3\ns SATISFIABLE\n", [], 1, "0 v lines"),
+            ("unknown after an o line", "o 3\ns UNKNOWN\n", ["--allow-no-solution"], 1, "after o or v lines"),
+            ("unknown", "s UNKNOWN\n", ["--allow-no-solution", "--status", "0"], 0, "ok: no solution"),
+            ("unknown, solution required", "s UNKNOWN\n", [], 1, "holds no solution"),
+            ("unsatisfiable", "s UNSATISFIABLE\n", ["--expect-no-solution", "--status", "20"], 0,
+             "ok: unsatisfiable"),
+            ("unsatisfiable with a v line", "s UNSATISFIABLE\n" + best, ["--allow-no-solution"], 1,
+             "after o or v lines"),
+            ("optimum", "o 3\ns OPTIMUM FOUND\n" + best, ["--status", "30", "--expect-cost", "3"], 0,
+             "ok: cost 3"),
+            # Without s line the status must be 0.
+            ("default form with a status", "o 3\n" + BEST, ["--status", "10"], 1, "expected 0"),
+        ]
+        for name, output, flags, status, text in cases:
+            with self.subTest(name):
+                rc, msg = run_checker(OLD.encode(), output, *flags)
+                self.assertEqual(rc, status, msg)
+                self.assertIn(text, msg)
+
+    def test_evaluation_v_line_of_a_2022_file_covers_the_highest_variable(self):
+        text = b"h 1 2 0\n1 -1 0\n1 -4 0\n"
+        self.assertEqual(run_checker(text, "o 0\ns OPTIMUM FOUND\nv 0100\n"), (0, "ok: cost 0"))
+        rc, msg = run_checker(text, "o 0\ns OPTIMUM FOUND\nv 010\n")
+        self.assertEqual(rc, 1)
+        self.assertIn("uses variable 4", msg)
+        # Without any variable the string is empty.
+        self.assertEqual(run_checker(b"1 0\n", "o 1\ns SATISFIABLE\nv \n"), (0, "ok: cost 1"))
+
     def test_output_from_stdin(self):
         rc, msg = run_checker(OLD.encode(), "o 3\n" + BEST, stdin_output=True)
         self.assertEqual((rc, msg), (0, "ok: cost 3"))

@@ -100,6 +100,22 @@ TEST(PickUnsatClause, RebuildFiltersCandidatesAndDrawsOnce) {
     EXPECT_EQ(solver.searchRng, replay);
 }
 
+TEST(PickUnsatClause, AnUnsatisfiedClauseMissingFromTheCandidatesIsFoundAgain) {
+    SearchParameters parameters = quietParameters(4);
+    parameters.maxRandomClauses = 0;
+    SrSolver solver(unitsAndEmpty(), parameters, nullptr, nullptr);
+    ASSERT_TRUE(solver.beginSearch(trueExcept({})));
+    // A flip that does not record what it breaks, as a random walk's flips:
+    // clause 3 is unsatisfied but no candidate.
+    solver.flipAndCollect(3, nullptr, nullptr, false);
+    EXPECT_TRUE(solver.unsatCandidates.empty());
+    EXPECT_EQ(solver.pickUnsatClause(), 3u);
+    EXPECT_EQ(solver.unsatCandidates.items(), (std::vector<uint32_t>{3}));
+    // Only the clause without literals is left unsatisfied: none.
+    solver.flipVariable(3, true);
+    EXPECT_EQ(solver.pickUnsatClause(), kNoClause);
+}
+
 TEST(PickUnsatClause, SingleWeightlessClauseIsNone) {
     SearchParameters parameters = quietParameters();
     parameters.maxRandomClauses = 0;

@@ -65,6 +65,8 @@ TEST(TerminationSignal, DuringTheLocalSearchEverySignalOnlyAsksTheSearchToStop) 
     const std::string output = GetCapturedStdout();
     activeLocalSearch = nullptr;
     EXPECT_TRUE(search.stopRequested.load());
+    EXPECT_TRUE(runStopRequested.load());
+    runStopRequested.store(false);
     EXPECT_TRUE(isStampedLines(output, "plan exit srsolver", 2)) << output;
 }
 
@@ -79,6 +81,7 @@ TEST(TerminationSignal, OnceTheResultOutputHasBegunTheSignalWritesNothing) {
     const std::string output = GetCapturedStdout();
     resultOutputStarted = false;
     activeLocalSearch = nullptr;
+    runStopRequested.store(false);
     EXPECT_TRUE(search.stopRequested.load());
     EXPECT_EQ(output, "");
 }
@@ -127,6 +130,49 @@ TEST(TerminationSignal, DuringTheSatBasedStartTheProcessEndsWithANotice) {
         testing::ExitedWithCode(0), "");
     const std::string output = contentsOf(path);
     EXPECT_TRUE(isStampedLines(output, "plan exit satsolver", 1)) << output;
+}
+
+// Under option mse. Before the run has an answer, either signal prints
+// "s UNKNOWN" and ends the process at once; afterwards it only asks the
+// stages to stop and writes nothing.
+TEST(TerminationSignal, EvaluationFormWithoutAnswerEndsWithUnknown) {
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        const std::string path = testing::TempDir() + "signal_unknown_" + std::to_string(getpid());
+        EXPECT_EXIT(
+            {
+                installTerminationHandler();
+                installInterruptHandler();
+                evaluationOutput.store(true);
+                const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(fd, STDOUT_FILENO);
+                std::raise(signalNumber);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(contentsOf(path), "s UNKNOWN\n");
+    }
+}
+
+TEST(TerminationSignal, EvaluationFormWithAnAnswerAsksTheRunToStop) {
+    const MaxSatInstance instance = buildInstance(1, 2, {{1, {1}}});
+    SrSolver search(instance, SearchParameters{}, nullptr, nullptr);
+    installTerminationHandler();
+    installInterruptHandler();
+    evaluationOutput.store(true);
+    answerAvailable.store(true);
+    activeLocalSearch = &search;
+    CaptureStdout();
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    const std::string output = GetCapturedStdout();
+    activeLocalSearch = nullptr;
+    evaluationOutput.store(false);
+    answerAvailable.store(false);
+    signal(SIGINT, SIG_DFL);
+    EXPECT_TRUE(search.stopRequested.load());
+    EXPECT_TRUE(runStopRequested.load());
+    runStopRequested.store(false);
+    EXPECT_EQ(output, "");
 }
 
 }  // namespace

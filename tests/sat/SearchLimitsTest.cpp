@@ -1,5 +1,5 @@
 // The search loop's limits and its observable side effects: the restart
-// limit, the wall-clock limit, inconsistent solvers, the comment line of a
+// limit, the wall-clock limit, the interrupt flag, inconsistent solvers, the comment line of a
 // satisfiable answer, and clause-database reduction with arena compaction
 // during a long search.
 
@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 using namespace Glucose;
 
@@ -64,6 +67,37 @@ TEST(SearchLimits, ExceededTimeLimitStopsBeforeTheFirstRound) {
 
     solver.noTimeLimit = true;
     EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse) << "noTimeLimit skips the check";
+}
+
+TEST(SearchLimits, InterruptFlagStopsTheSearchWhateverTheOtherLimits) {
+    Solver solver;
+    solver.silentRun = true;
+    solver.noTimeLimit = true;
+    loadPigeonhole(solver, 12);  // far beyond what a test could wait for
+    std::atomic<bool> stop{true};
+    solver.interruptFlag = &stop;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.conflictCount, 0u) << "a raised flag stops before the first round";
+
+    // Raised while the search runs (by another thread here, by a signal
+    // handler in a run): the solve call returns soon after, at level 0.
+    stop.store(false);
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.store(true);
+    });
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    raiser.join();
+    EXPECT_GT(solver.conflictCount, 0u);
+    EXPECT_EQ(solver.decisionLevel(), 0);
+    EXPECT_TRUE(solver.consistent);
+    EXPECT_TRUE(solver.modelValues.empty());
+
+    // Without a flag nothing changes: the pigeonhole of 5 is refuted.
+    Solver plain;
+    plain.silentRun = true;
+    loadPigeonhole(plain, 5);
+    EXPECT_EQ(plain.solveWithAssumptions(true, false), truthFalse);
 }
 
 TEST(SearchLimits, InconsistentSolverAnswersAtOnce) {
