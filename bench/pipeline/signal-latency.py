@@ -11,6 +11,8 @@ process has ended is measured (wall clock, by the parent). Stages:
 
   reading      "start maxsat solver" + 0.05 s (the file is still being read)
   cdcl-start   "model has nClauses" + 0.1 s (the CDCL start runs)
+  search-setup "glucose found start solution" + 0 s (the start is checked and
+               the search built: the first stage with an answer)
   search       "start with objective value" + 1 s
   repair       like search, with -maxstepsperturbtosat 0 -iterLimitGlucose 100000,
                so that the search spends its time in repairs through the CDCL solver
@@ -36,6 +38,7 @@ import time
 STAGES = {
     "reading": ("start maxsat solver", 0.05, []),
     "cdcl-start": ("model has nClauses", 0.1, []),
+    "search-setup": ("glucose found start solution", 0.0, []),
     "search": ("start with objective value", 1.0, []),
     "repair": ("start with objective value", 1.0, ["-maxstepsperturbtosat", "0", "-iterLimitGlucose", "100000"]),
     "restoration": ("find eliminated vars solution", 0.0, []),
@@ -77,7 +80,8 @@ def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("binary")
     ap.add_argument("instance")
-    ap.add_argument("stages", nargs="*", default=["reading", "cdcl-start", "search", "repair", "restoration"])
+    ap.add_argument("stages", nargs="*", default=["reading", "cdcl-start", "search-setup", "search", "repair",
+                                                  "restoration"])
     ap.add_argument("--options", default="-mse")
     ap.add_argument("--signal", default="TERM", choices=["TERM", "INT"])
     ap.add_argument("--repeat", type=int, default=1)
