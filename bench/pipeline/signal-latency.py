@@ -19,7 +19,8 @@ process has ended is measured (wall clock, by the parent). Stages:
   restoration  "find eliminated vars solution" + 0 s (only on instances with
                eliminated variables)
 
-For each run it prints the stage, whether the stage was reached while the
+A stage that has not begun after --limit seconds (default 120) is reported
+as not reached and its run killed. For each run it prints the stage, whether the stage was reached while the
 process still ran, the latency, the exit status and the s line (or the last
 result line). The machine may be shared: repeat and take the largest value.
 Example:
@@ -45,7 +46,7 @@ STAGES = {
 }
 
 
-def measure(binary, instance, options, stage, number):
+def measure(binary, instance, options, stage, number, limit):
     marker, delay, extra = STAGES[stage]
     proc = subprocess.Popen([binary] + options + extra + [instance], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
@@ -62,7 +63,13 @@ def measure(binary, instance, options, stage, number):
 
     reader = threading.Thread(target=pump)
     reader.start()
-    seen.wait()
+    if not seen.wait(limit):
+        # The stage never came (a run without eliminated variables has no
+        # restoration): the run is killed and reported as not reached.
+        proc.kill()
+        proc.wait()
+        reader.join()
+        return False, float("nan"), proc.returncode, "-"
     time.sleep(delay)
     reached = proc.poll() is None and any(marker in l for l in lines)
     sent = time.monotonic()
@@ -85,13 +92,15 @@ def main(argv):
     ap.add_argument("--options", default="-mse")
     ap.add_argument("--signal", default="TERM", choices=["TERM", "INT"])
     ap.add_argument("--repeat", type=int, default=1)
+    ap.add_argument("--limit", type=float, default=120.0,
+                    help="seconds to wait for a stage before the run is killed")
     args = ap.parse_intermixed_args(argv)
     number = signal.SIGTERM if args.signal == "TERM" else signal.SIGINT
     print("stage\treached\tlatency_s\tstatus\tanswer")
     for stage in args.stages:
         for _ in range(args.repeat):
             reached, latency, status, last = measure(args.binary, args.instance,
-                                                     shlex.split(args.options), stage, number)
+                                                     shlex.split(args.options), stage, number, args.limit)
             print(f"{stage}\t{'yes' if reached else 'no'}\t{latency:.3f}\t{status}\t{last}", flush=True)
     return 0
 
