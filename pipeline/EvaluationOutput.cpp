@@ -1,5 +1,6 @@
 #include "pipeline/EvaluationOutput.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <string>
 

@@ -28,10 +28,12 @@ extern std::atomic<bool> runStopRequested;
 // before any stage runs; the handler then answers SIGTERM and SIGINT by the
 // rules of that form.
 extern std::atomic<bool> evaluationOutput;
-// Under option mse: set once the run has an answer to print (an assignment
-// satisfying every hard clause, or a proof that none exists), before the
-// first "o" line. Until then a signal ends the run in the handler itself
-// with "s UNKNOWN", which is then the whole answer.
+// Under option mse: set once the run may have an answer to print (an
+// assignment satisfying every hard clause, or a proof that none exists) and
+// the main flow can reach its output quickly: when the start assignment is
+// there to be checked, at the latest before the first "o" line. Until then
+// a signal ends the run in the handler itself with "s UNKNOWN", which is
+// then the whole answer.
 extern std::atomic<bool> answerAvailable;
 
 // The lowest cost reported by reportImprovedCost, i.e. the last "o" line;

@@ -141,6 +141,10 @@ void solveInstanceFile(const std::string& instanceFile) {
     } else {
         run.initialAssignment = computeSimpleStartAssignment(workingInstance, startMethod);
     }
+    // Under option mse the start assignment is checked below, and a signal
+    // from here on lets the run print it when it passes: the steps up to the
+    // search take time in proportion to the instance only.
+    if (evaluation && !Solvers::verbose.value) answerAvailable.store(true);
 
     if (!Solvers::initsol.empty())
         overlayAssignment(workingInstance, readAssignmentFile(Solvers::initsol.text()),
