@@ -52,6 +52,15 @@ IntOption iterLimitGlucose("solver", "iterLimitGlucose", 0,
                            kNonNegative, 500);
 StringOption initsol("solver", "initsol", 0, "Path to iniital solution if should be used", "");
 IntOption approxtime("solver", "approxtime", 0, "factor of 10 000 for approxtime ", kNonNegative, 6);
+IntOption search("solver", "search", 0,
+                 "Local search: 0 = the default search, 1 = dynamic clause weights with cached scores "
+                 "(-maxit counts flips).",
+                 {0, 1}, 0);
+IntOption weighting("solver", "weighting", 0,
+                    "Clause weighting of -search 1: 0 = NuWLS (default, suits every kind of instance), "
+                    "1 = SPB (soft weights grow together; each update touches every soft clause, so it "
+                    "suits instances with few soft clauses).",
+                    {0, 1}, 0);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -59,7 +68,8 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &vvv,        &outsol,           &geom,          &innermaxit,
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
-            &iterLimitGlucose, &initsol,    &approxtime};
+            &iterLimitGlucose, &initsol,    &approxtime,    &search,
+            &weighting};
 }
 
 }  // namespace Solvers

@@ -30,8 +30,10 @@ extern IntOption maxstepsperturbtosat;
 extern IntOption iterLimitGlucose;
 extern StringOption initsol;
 extern IntOption approxtime;
+extern IntOption search;
+extern IntOption weighting;
 
-// The 23 command-line entries in parsing order, with the positional
+// The 25 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

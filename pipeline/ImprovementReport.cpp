@@ -1,0 +1,4 @@
+#include "pipeline/ImprovementReport.hpp"
+
+// Nothing is reported yet: the anytime output is attached here.
+void reportImprovedCost(uint64_t) {}
