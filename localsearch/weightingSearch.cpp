@@ -78,6 +78,12 @@ RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) 
     flipsAtFeasible = flips;
     flipsAtRestart = flips;
     noteCurrent();
+    if (currentFeasible())
+        logInfo(formatText("weighting search: round %" PRIu64 " starts at cost %s", rounds,
+                           wideDecimal(currentCost()).c_str()));
+    else
+        logInfo(formatText("weighting search: round %" PRIu64 " starts with %zu falsified hard clauses", rounds,
+                           falsifiedHard.size() + emptyHardClauses));
 
     RoundEnd end = RoundEnd::Limit;
     uint32_t untilCheck = 0;
