@@ -11,7 +11,7 @@ enum class WeightingScheme : int32_t {
 };
 
 struct WeightingSettings {
-    WeightingScheme scheme = WeightingScheme::NuWls;  // weighting: the scheme
+    WeightingScheme scheme = WeightingScheme::Spb;  // weighting: the scheme
     uint64_t maxFlips = UINT64_MAX;       // maxit: flip limit over all rounds
     int32_t timeoutSeconds = 2147483647;  // timeout: seconds since program start
     int32_t seed = 0;                     // seed: the search's generator

@@ -114,18 +114,20 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     randomWalkThreshold = SearchRandom::thresholdOf(constants.randomWalkProbability);
     hardSmoothThreshold = SearchRandom::thresholdOf(constants.hardSmoothProbability);
     softSmoothThreshold = SearchRandom::thresholdOf(constants.softSmoothProbability);
+    spbGrowthFraction = static_cast<int64_t>(std::llround((constants.spbGrowth - 1.0) * 16777216.0));
 
     // Initial soft weights relative to the average soft weight: NuWLS's
     // normalised w_init (mean constants.softAverage) or SPB's base (mean
-    // constants.spbBaseUnit); at least 1, and far below the int64 range
-    // (a clause weighs at most numSoft times the average).
+    // constants.spbBaseUnit); at least 1 and at most 2^40, so that the
+    // SPB growth (weights below 2^47 times a fraction below 2^14) and every
+    // score stay far inside the int64 range.
     initialWeight.assign(nClauses, 1);
     const double unit = settings.scheme == WeightingScheme::Spb ? static_cast<double>(constants.spbBaseUnit)
                                                                 : constants.softAverage;
     for (uint32_t c = numHardClauses; c < nClauses; ++c) {
         double w = constants.fixedSoftWeight > 0 ? static_cast<double>(constants.fixedSoftWeight)
                                                  : std::round(static_cast<double>(originalWeight[c]) / averageSoftWeight * unit);
-        w = std::min(std::max(w, 1.0), 0x1p52);
+        w = std::min(std::max(w, 1.0), 0x1p40);
         initialWeight[c] = static_cast<int64_t>(w);
     }
 

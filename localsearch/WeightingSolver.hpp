@@ -156,6 +156,7 @@ public:
     uint64_t randomWalkThreshold = 0;
     uint64_t hardSmoothThreshold = 0;
     uint64_t softSmoothThreshold = 0;
+    int64_t spbGrowthFraction = 0;       // SPB: (r - 1) * 2^24, rounded
 
     // --- The instance, flat (built by the constructor) ---------------------
     uint32_t numVariables = 0;

@@ -27,7 +27,6 @@
 // their ratios and the scores far from the int64 range.
 
 #include <algorithm>
-#include <cmath>
 
 #include "localsearch/WeightingSolver.hpp"
 
@@ -53,10 +52,13 @@ void WeightingSolver::updateWeights() {
         const int64_t hardStep = constants.hardIncrement * constants.spbBaseUnit;
         for (const uint32_t c : falsifiedHard.items()) changeWeight(c, hardStep);
         if (!costNotBetter) return;
+        // w <- r (w + base) in fixed point: r - 1 = spbGrowthFraction / 2^24,
+        // rounded to nearest; the sums stay below 2^47 and the products
+        // below 2^62.
         int64_t largest = 0;
         for (uint32_t c = numHardClauses; c < numClauses(); ++c) {
-            const auto grown = static_cast<int64_t>(
-                std::llround(constants.spbGrowth * static_cast<double>(weight[c] + initialWeight[c])));
+            const int64_t sum = weight[c] + initialWeight[c];
+            const int64_t grown = sum + ((sum * spbGrowthFraction + (int64_t{1} << 23)) >> 24);
             changeWeight(c, grown - weight[c]);
             largest = std::max(largest, grown);
         }

@@ -57,10 +57,11 @@ IntOption search("solver", "search", 0,
                  "(-maxit counts flips).",
                  {0, 1}, 0);
 IntOption weighting("solver", "weighting", 0,
-                    "Clause weighting of -search 1: 0 = NuWLS (default, suits every kind of instance), "
-                    "1 = SPB (soft weights grow together; each update touches every soft clause, so it "
-                    "suits instances with few soft clauses).",
-                    {0, 1}, 0);
+                    "Clause weighting of -search 1: 1 = SPB (default; soft weights grow together, the "
+                    "strongest on most instances, but each update touches every soft clause, which is "
+                    "slow with very many soft clauses and few hard ones), 0 = NuWLS (cheap updates, "
+                    "for instances of very many soft clauses).",
+                    {0, 1}, 1);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
