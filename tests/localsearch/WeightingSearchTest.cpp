@@ -287,6 +287,21 @@ TEST(WeightingSearch, RoundsContinueFromAGivenAssignmentKeepingTheBestAndTheCoun
     EXPECT_LE(search.bestCost(), firstBest);
 }
 
+TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
+    const MaxSatInstance instance = randomInstance(11, 40, 160, 3);
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        WeightingSettings settings = settingsFor(scheme, 60000);
+        settings.restartFlips = 700;
+        WeightingSolver search(instance, settings, nullptr, nullptr);
+        search.runRound(BitVector(40, false));
+        EXPECT_GT(search.restarts, 0u);
+        EXPECT_EQ(search.flips, 60000u);
+        ASSERT_TRUE(search.bestIsFeasible());
+        EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+        ASSERT_TRUE(search.checkInvariants());
+    }
+}
+
 TEST(WeightingSearch, TheRepairMovesAnInfeasibleSearchToAModelOfTheHardClauses) {
     // Hard x1 ∨ x2, ¬x1 ∨ x3, ¬x2 ∨ ¬x3 ∨ x4, soft units against every variable.
     MaxSatInstance instance = makeInstance(4, 100,
