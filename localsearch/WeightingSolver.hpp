@@ -210,6 +210,10 @@ public:
     uint64_t rounds = 0;
     int64_t bestMilliseconds = 0;        // run clock at the last new best
     int64_t searchMilliseconds = 0;      // run time spent in rounds
+    // Work since the clock was last read, in steps; a weight update that
+    // walks every soft or hard clause adds a step per 32 clauses, so that a
+    // search of many long updates still reads the clock in time.
+    uint64_t checkWork = 0;
 
     // The repairs.
     CdclRepair cdclRepair;

@@ -56,6 +56,7 @@ void WeightingSolver::updateWeights() {
         // rounded to nearest; the sums stay below 2^47 and the products
         // below 2^62.
         int64_t largest = 0;
+        checkWork += (numClauses() - numHardClauses) / 32;
         for (uint32_t c = numHardClauses; c < numClauses(); ++c) {
             const int64_t sum = weight[c] + initialWeight[c];
             const int64_t grown = sum + ((sum * spbGrowthFraction + (int64_t{1} << 23)) >> 24);
@@ -67,6 +68,7 @@ void WeightingSolver::updateWeights() {
     }
 
     if (roundFeasible && random.chance(hardSmoothThreshold)) {
+        checkWork += numHardClauses / 32;
         for (uint32_t c = 0; c < numHardClauses; ++c)
             if (trueCount[c] > 0 && weight[c] > constants.hardIncrement) changeWeight(c, -constants.hardIncrement);
     } else {
@@ -74,6 +76,7 @@ void WeightingSolver::updateWeights() {
     }
     if (!costNotBetter) return;
     if (random.chance(softSmoothThreshold)) {
+        checkWork += (numClauses() - numHardClauses) / 32;
         for (uint32_t c = numHardClauses; c < numClauses(); ++c)
             if (trueCount[c] > 0 && weight[c] > constants.softIncrement) changeWeight(c, -constants.softIncrement);
     } else if (falsifiedHard.empty()) {

@@ -3,7 +3,7 @@
 // restarts from the best, and the statistics.
 //
 // The loop reads the clock and the stop request only every kCheckInterval
-// flips; a flip allocates nothing and a step reads no clock.
+// steps' worth of work; a flip allocates nothing and a step reads no clock.
 //
 // The best assignment is not copied at every new best: invariant 5 keeps the
 // variables flipped since it was recorded, and a new best sets only those
@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr uint32_t kCheckInterval = 4096;  // flips between two reads of the clock and the stop request
+// Work between two reads of the clock and the stop request, counted in
+// steps (the weight updates add their own share, see checkWork).
+constexpr uint64_t kCheckInterval = 4096;
 
 }  // namespace
 
@@ -86,7 +88,7 @@ RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) 
                            falsifiedHard.size() + emptyHardClauses));
 
     RoundEnd end = RoundEnd::Limit;
-    uint32_t untilCheck = 0;
+    checkWork = kCheckInterval;  // check at once
     for (;;) {
         if (falsifiedHard.empty() && falsifiedSoft.empty()) {
             end = RoundEnd::Complete;
@@ -97,15 +99,15 @@ RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) 
             end = RoundEnd::Stall;
             break;
         }
-        if (untilCheck == 0) {
-            untilCheck = kCheckInterval;
+        if (checkWork >= kCheckInterval) {
+            checkWork = 0;
             if (runStopRequested.load(std::memory_order_relaxed)) {
                 end = RoundEnd::Stop;
                 break;
             }
             if (elapsedWholeSeconds() >= settings.timeoutSeconds) break;
         }
-        --untilCheck;
+        ++checkWork;
         if (settings.repairFlips != 0 && flips - flipsAtFeasible >= settings.repairFlips && cdclRepair.available()) {
             repairThroughSat();
             flipsAtFeasible = flips;
