@@ -4,6 +4,7 @@ mends (reading stopped at the time limit, values of fixed variables)."""
 
 import gzip
 import os
+import re
 import shutil
 import unittest
 
@@ -247,9 +248,11 @@ class WeightingSearchTest(e2e.TempDirTest):
         first = e2e.run(arguments)
         second = e2e.run(["-outsol", solution] + arguments)
         self.assertEqual(first.status, 0, first)
-        # Durations aside ("... flips in S s (R per second)", "the last at S s").
+        # Durations aside ("time file read = 0.001000s", "... flips in S s
+        # (R per second)", "the last at S s").
         def steady(run):
-            return [l for l in run.lines if " s (" not in l and "the last at" not in l]
+            return [l for l in run.lines
+                    if not re.search(r"= [0-9.]+s$", l) and " s (" not in l and "the last at" not in l]
         self.assertEqual(steady(first), steady(second))
         with open(solution) as f:
             self.assertEqual(f.read().splitlines(), first.v_lines())
