@@ -41,7 +41,7 @@
 // Costs are exact: original weights are 64-bit and every sum of them is
 // WideWeight (128 bits). Dynamic weights and scores are int64: they grow by
 // small increments from small starts, far below 2^63 in any feasible run
-// (SPB's geometric growth is halved back well before, weightingRescale).
+// (SPB's geometric growth is halved back well before, rescaleWeights).
 
 #include <cstdint>
 #include <vector>
@@ -96,7 +96,7 @@ public:
     // Adds delta to the dynamic weight of c and updates the scores it
     // changes (invariants 2 and 3).
     void changeWeight(uint32_t c, int64_t delta);
-    // Recomputes everything from the clauses and asserts invariants 1 to 4
+    // Recomputes everything from the clauses and checks invariants 1 to 4
     // (for tests; returns false at the first difference).
     bool checkInvariants() const;
 
