@@ -19,8 +19,8 @@ struct WeightingSettings {
     // Flips without any assignment that satisfies every hard clause after
     // which the CDCL repair is called (0: never).
     uint64_t repairFlips = 2000000;
-    // Flips without a new best after which the search restarts from the
-    // best assignment with fresh weights (0: never).
+    // restartflips: flips without a new best after which the search
+    // restarts from the best assignment with fresh weights (0: never).
     uint64_t restartFlips = 0;
     bool verbose = false;                 // verbose: a line per repair
 };

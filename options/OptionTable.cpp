@@ -62,6 +62,10 @@ IntOption weighting("solver", "weighting", 0,
                     "slow with very many soft clauses and few hard ones), 0 = NuWLS (cheap updates, "
                     "for instances of very many soft clauses).",
                     {0, 1}, 1);
+IntOption restartflips("solver", "restartflips", 0,
+                       "Flips without a new best after which -search 1 restarts from its best "
+                       "assignment with fresh clause weights (0 = never).",
+                       kNonNegative, 0);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -70,7 +74,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &search,
-            &weighting};
+            &weighting,  &restartflips};
 }
 
 }  // namespace Solvers

@@ -32,8 +32,9 @@ extern StringOption initsol;
 extern IntOption approxtime;
 extern IntOption search;
 extern IntOption weighting;
+extern IntOption restartflips;
 
-// The 25 command-line entries in parsing order, with the positional
+// The 26 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

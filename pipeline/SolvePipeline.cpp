@@ -86,6 +86,7 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.timeoutSeconds = Solvers::timeout.value;
     settings.seed = Solvers::seed.value;
     settings.repairRestartLimit = Solvers::iterLimitGlucose.value;
+    settings.restartFlips = static_cast<uint64_t>(Solvers::restartflips.value);
     settings.verbose = Solvers::verbose.value;
     localSearchStarted.store(true);
     auto* search = new WeightingSolver(workingInstance, settings, satSolver, &checkInstance);
