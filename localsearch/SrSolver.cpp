@@ -7,7 +7,6 @@
 #include <cassert>
 
 #include "localsearch/Random.hpp"
-#include "sat/Solver.hpp"
 
 SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
                    Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
@@ -24,8 +23,7 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
       iterLimitGlucose(parameters.iterLimitGlucose),
       approxTimeFactor(parameters.approxTimeFactor),
       searchRng(lehmerStateFromSeed(parameters.seed)),
-      satSolver(satSolverIn),
-      satInstance(satInstanceIn),
+      cdclRepair(satSolverIn, satInstanceIn),
       seed(parameters.seed),
       verbose(parameters.verbose),
       veryVerbose(parameters.veryVerbose),
@@ -119,5 +117,4 @@ int32_t SrSolver::approximateSeconds() const {
     return static_cast<int32_t>(seconds);
 }
 
-// Out of line: the owned repair solver is an incomplete type in the header.
 SrSolver::~SrSolver() = default;

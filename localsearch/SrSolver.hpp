@@ -38,11 +38,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
+#include "localsearch/CdclRepair.hpp"
 #include "localsearch/ClauseQueue.hpp"
 #include "localsearch/IndexSet.hpp"
 #include "localsearch/OffsetTable.hpp"
@@ -111,11 +111,6 @@ public:
     // Moves the search to a model of the hard clauses and a few sampled
     // unsatisfied soft clauses, starting the solver from currentAssignment.
     void repairThroughSat();
-    // Builds satVariableOf; without a solver first loads satInstance's hard
-    // clauses into a plain solver owned by the search.
-    void attachRepairSolver();
-    // Removes the clauses stored by the current repair from the solver.
-    void discardRepairClauses();
 
     // --- Best assignment and acceptance (acceptance.cpp, finalCheck.cpp) --
     void endIteration();
@@ -192,22 +187,12 @@ public:
     std::vector<uint32_t> newlyBroken;   // broken by the last candidate flip
     std::vector<uint32_t> madeDoublySatisfied;  // count 1 -> 2 by the last candidate flip
     std::atomic<bool> stopRequested{false};     // set by the termination handler
-    double satSeed = 1.0;                // seed of the next repair solve
-    Glucose::Solver* satSolver;          // CDCL solver for repairs; not owned, may be null
-    MaxSatInstance* satInstance;         // instance whose numbering satSolver uses; not owned
-    BitVector satModel;                  // model of the last successful repair
-    // The solver of the repairs when the run had none to hand over.
-    std::unique_ptr<Glucose::Solver> ownedSatSolver;
-    // Per local variable, its solver variable (through the original index
-    // and satInstance's numbering); built at the first repair.
-    std::vector<int32_t> satVariableOf;
-    // Working storage of one repair: the chosen clauses, and the sorted
-    // solver literals of the clauses it stored (clause j is
-    // repairClauseLiterals[repairClauseStarts[j] .. repairClauseStarts[j + 1])).
+    // The repairs: the CDCL solver (handed over or loaded at the first
+    // repair), its variable map, seed and last model.
+    CdclRepair cdclRepair;
+    // Working storage of one repair: the chosen clauses and their literals.
     std::vector<uint32_t> repairSelection;
-    std::vector<int32_t> repairClauseLiterals;
-    std::vector<uint32_t> repairClauseStarts;
-    std::vector<int32_t> repairScratch;
+    std::vector<LiteralSpan> repairSpans;
 
     // --- Run constants and flat search data derived at construction ------
     int32_t seed;                        // seeds walkRandomState when solve starts

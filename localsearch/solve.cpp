@@ -99,7 +99,7 @@ void SrSolver::runIterations() {
         if (!first) {
             // A long stall calls for a repair through the CDCL solver; it
             // needs the instance whose numbering the solver uses.
-            if (iterationsWithoutImprovement > maxStepsPerturbToSat && satInstance != nullptr) {
+            if (iterationsWithoutImprovement > maxStepsPerturbToSat && cdclRepair.available()) {
                 repairThroughSat();
             } else if (!randomWalk()) {
                 // No unsatisfied clause with literals is left to start a

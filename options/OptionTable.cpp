@@ -56,6 +56,20 @@ BoolOption mse("Global", "mse", 0,
                "MaxSAT Evaluation output: an o line per improvement, one s line, a 0/1 v line, exit "
                "status 30/10/20/0, SIGTERM and SIGINT print the answer.",
                false);
+IntOption search("solver", "search", 0,
+                 "Local search: 0 = the default search, 1 = dynamic clause weights with cached scores "
+                 "(-maxit counts flips).",
+                 {0, 1}, 0);
+IntOption weighting("solver", "weighting", 0,
+                    "Clause weighting of -search 1: 1 = SPB (default; soft weights grow together, the "
+                    "strongest on most instances, but each update touches every soft clause, which is "
+                    "slow with very many soft clauses and few hard ones), 0 = NuWLS (cheap updates, "
+                    "for instances of very many soft clauses).",
+                    {0, 1}, 1);
+IntOption restartflips("solver", "restartflips", 0,
+                       "Flips without a new best after which -search 1 restarts from its best "
+                       "assignment with fresh clause weights (0 = never).",
+                       kNonNegative, 0);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -63,7 +77,8 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &vvv,        &outsol,           &geom,          &innermaxit,
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
-            &iterLimitGlucose, &initsol,    &approxtime,    &mse};
+            &iterLimitGlucose, &initsol,    &approxtime,    &mse,
+            &search,     &weighting,        &restartflips};
 }
 
 }  // namespace Solvers

@@ -31,8 +31,11 @@ extern IntOption iterLimitGlucose;
 extern StringOption initsol;
 extern IntOption approxtime;
 extern BoolOption mse;
+extern IntOption search;
+extern IntOption weighting;
+extern IntOption restartflips;
 
-// The 24 command-line entries in parsing order, with the positional
+// The 27 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

@@ -10,6 +10,7 @@
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
+#include "localsearch/WeightingSolver.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/EvaluationOutput.hpp"
 #include "pipeline/GreedyAssignment.hpp"
@@ -61,6 +62,43 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
     const uint64_t unsatisfied =
         checkHardClauses(workingInstance, result, AssignmentNumbering::Internal, LogKind::Error);
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
+}
+
+// The default search; its result is its current assignment.
+BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
+                       Glucose::Solver* satSolver, MaxSatInstance& checkInstance, BitVector start) {
+    auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
+    // The plateau-move draw keeps its fixed parameter; option plateau is
+    // parsed and range-checked only.
+    search->plateauParameter = 0.01;
+    activeLocalSearch = search;
+    CALLGRIND_START_INSTRUMENTATION;
+    search->solve(std::move(start));
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return search->currentAssignment;
+}
+
+// The weighting search (option search 1): one round to the limits; its
+// result is the best assignment. From its construction on a termination
+// signal lets it finish with its best.
+BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
+                              MaxSatInstance& checkInstance, BitVector start) {
+    WeightingSettings settings;
+    settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
+    // The default iteration limit is no limit; any other counts flips.
+    if (Solvers::maxit.value != 2147483647) settings.maxFlips = static_cast<uint64_t>(Solvers::maxit.value);
+    settings.timeoutSeconds = Solvers::timeout.value;
+    settings.seed = Solvers::seed.value;
+    settings.repairRestartLimit = Solvers::iterLimitGlucose.value;
+    settings.restartFlips = static_cast<uint64_t>(Solvers::restartflips.value);
+    settings.verbose = Solvers::verbose.value;
+    localSearchStarted.store(true);
+    auto* search = new WeightingSolver(workingInstance, settings, satSolver, &checkInstance);
+    CALLGRIND_START_INSTRUMENTATION;
+    search->runRound(start);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    search->printStatistics();
+    return *new BitVector(search->bestAssignment());
 }
 
 }  // namespace
@@ -178,16 +216,12 @@ void solveInstanceFile(const std::string& instanceFile) {
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
-    auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
-    // The plateau-move draw keeps its fixed parameter; option plateau is
-    // parsed and range-checked only.
-    search->plateauParameter = 0.01;
-    activeLocalSearch = search;
-    CALLGRIND_START_INSTRUMENTATION;
-    search->solve(std::move(run.initialAssignment));
-    CALLGRIND_STOP_INSTRUMENTATION;
+    BitVector& result = Solvers::search.value == 1
+                            ? runWeightingSearch(workingInstance, satSolver, checkInstance,
+                                                 std::move(run.initialAssignment))
+                            : runSrSearch(workingInstance, parameters, satSolver, checkInstance,
+                                          std::move(run.initialAssignment));
     resultOutputStarted.store(true);
-    BitVector& result = search->currentAssignment;
 
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);
     restoreEliminated(workingInstance, run.originalInstance, preprocessingSolver, result,

@@ -10,6 +10,9 @@
 
 static_assert(decltype(SrSolver::stopRequested)::is_always_lock_free,
               "the stop flag is set from a signal handler");
+static_assert(decltype(runStopRequested)::is_always_lock_free, "the stop request is set from a signal handler");
+static_assert(decltype(localSearchStarted)::is_always_lock_free,
+              "the search phase is read from a signal handler");
 static_assert(decltype(resultOutputStarted)::is_always_lock_free,
               "the output phase is read from a signal handler");
 static_assert(decltype(runStartTime)::is_always_lock_free,
@@ -84,10 +87,11 @@ void onTerminationSignal(int) {
         onEvaluationSignal();
         return;
     }
-    if (SrSolver* search = activeLocalSearch) {
+    runStopRequested.store(true, std::memory_order_relaxed);
+    SrSolver* search = activeLocalSearch;
+    if (search != nullptr || localSearchStarted.load(std::memory_order_relaxed)) {
         if (!resultOutputStarted.load(std::memory_order_relaxed)) writeSignalLogLine("plan exit srsolver");
-        search->stopRequested.store(true, std::memory_order_relaxed);
-        runStopRequested.store(true, std::memory_order_relaxed);
+        if (search != nullptr) search->stopRequested.store(true, std::memory_order_relaxed);
         return;
     }
     if (activeSatSolver != nullptr) {

@@ -3,12 +3,13 @@
 //  - before any solver runs: the process ends at once, silently, status 0;
 //  - while the CDCL solver of the SAT-based start runs (activeSatSolver set):
 //    "plan exit satsolver", then the process ends at once, status 0;
-//  - from the local search on (activeLocalSearch set): "plan exit srsolver"
-//    and the search's stop flag is set; the run then finishes normally and
-//    still prints its best result. Once the result output has begun the
-//    notice is left out, so it cannot land inside a result line.
-// "At once" means _exit: no exit handlers, no destructors. From the local
-// search on the handler also sets runStopRequested.
+//  - from the local search on (localSearchStarted or activeLocalSearch
+//    set): "plan exit srsolver" and the search's stop flag is set; the run
+//    then finishes normally and still prints its best result. Once the
+//    result output has begun the notice is left out, so it cannot land
+//    inside a result line.
+// In every phase the handler first sets runStopRequested.
+// "At once" means _exit: no exit handlers, no destructors.
 //
 // Under option mse (evaluationOutput) SIGINT is handled too, and both
 // signals follow the rules of that output form instead: until the run has an
@@ -19,7 +20,7 @@
 //
 // The handler may interrupt any instruction of the main flow, a log line or
 // a memory allocation included, so it uses async-signal-safe operations
-// only: it reads the two run-state pointers, sets one lock-free atomic flag,
+// only: it reads the run-state pointers and flags, sets lock-free atomic flags,
 // reads the clock with clock_gettime, formats the time stamp by integer
 // arithmetic into a stack buffer and writes the line with one write(2). It
 // never takes the log or stamp locks.

@@ -4,6 +4,7 @@ mends (reading stopped at the time limit, values of fixed variables)."""
 
 import gzip
 import os
+import re
 import shutil
 import unittest
 
@@ -225,6 +226,48 @@ class SolutionFileTest(e2e.TempDirTest):
         run = e2e.run(["-calcinitsol", "2", "-maxit", "0", "-outsol", "/dev/full", GREEDY])
         self.assertEqual(run.status, 1, run)
         self.assertEqual(run.lines[-1], "c ERROR HH:MM:SS could not write file /dev/full")
+
+
+class WeightingSearchTest(e2e.TempDirTest):
+    # The second search (-search 1) on every start method and both weighting
+    # schemes, with elimination and restoration (eliminable.wcnf) and values
+    # fixed by preprocessing: each result passes the checker, and a seed
+    # with a flip limit fixes the whole output.
+    def test_every_start_and_scheme_gives_a_checked_result(self):
+        cases = [(GREEDY, 0), (e2e.fixture("eliminable.wcnf"), None),
+                 (e2e.fixture("fixed_by_units.wcnf"), 0)]
+        for instance, cost in cases:
+            for start in ["0", "2", "3"]:
+                for scheme in ["0", "1"]:
+                    with self.subTest(instance=os.path.basename(instance), start=start, scheme=scheme):
+                        run = e2e.run(["-search", "1", "-weighting", scheme, "-calcinitsol", start,
+                                       "-maxit", "20000", instance])
+                        self.assertEqual(run.status, 0, run)
+                        self.assertEqual(len(run.o_lines()), 1, run)
+                        e2e.check_result(self, instance, run.stdout, expect_cost=cost)
+
+    def test_unsatisfiable_hard_clauses_give_no_result(self):
+        run = e2e.run(["-search", "1", "-calcinitsol", "0", "-nopreproc", "-maxit", "20000",
+                       e2e.fixture("unsatisfiable_start.wcnf")])
+        self.assertEqual(run.status, 0, run)
+        self.assertIn("c HH:MM:SS finished solver, Model is UNSAT", run.lines)
+        self.assertEqual(run.o_lines() + run.v_lines(), [])
+
+    def test_a_seed_and_a_flip_limit_fix_the_output_and_the_solution_file_matches(self):
+        solution = self.path("solution.txt")
+        arguments = ["-search", "1", "-seed", "7", "-maxit", "50000", "-calcinitsol", "0",
+                     e2e.fixture("eliminable.wcnf")]
+        first = e2e.run(arguments)
+        second = e2e.run(["-outsol", solution] + arguments)
+        self.assertEqual(first.status, 0, first)
+        # Durations aside ("time file read = 0.001000s", "... flips in S s
+        # (R per second)", "the last at S s").
+        def steady(run):
+            return [l for l in run.lines
+                    if not re.search(r"= [0-9.]+s$", l) and " s (" not in l and "the last at" not in l]
+        self.assertEqual(steady(first), steady(second))
+        with open(solution) as f:
+            self.assertEqual(f.read().splitlines(), first.v_lines())
 
 
 class VerboseTest(e2e.TempDirTest):

@@ -87,6 +87,17 @@ class TerminationSignalTest(unittest.TestCase):
         self.assertEqual(run.o_lines(), ["o 1"])
         e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1)
 
+    def test_sigterm_during_the_weighting_search_stops_it_and_the_result_is_printed(self):
+        process = start(["-search", "1", "-calcinitsol", "0", ENDLESS])
+        head = read_until(process.stdout, "weighting search: round 1 starts")
+        process.send_signal(signal.SIGTERM)
+        out, err = finish(process)
+        run = e2e.Run(process.returncode, (head + out).decode("latin-1"), err.decode())
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.lines.count("c HH:MM:SS plan exit srsolver"), 1, run)
+        self.assertEqual(run.o_lines(), ["o 1"])
+        e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1)
+
     def test_two_sigterms_during_the_search_end_like_one(self):
         # The run's stdout is a pipe of which the test keeps a write end.
         # Once the search runs (it prints nothing more on this instance), the

@@ -106,12 +106,12 @@ TEST(SatRepair, AChosenClauseIsSolvedForOnceWithTheNextSeedAndThenDiscarded) {
         // The phases reproduce the current assignment: x1 stays true, and
         // the chosen clause makes x3 true.
         EXPECT_EQ(textOf(search.currentAssignment), "101");
-        EXPECT_EQ(textOf(search.satModel), "101");
+        EXPECT_EQ(textOf(search.cdclRepair.satModel), "101");
         lstest::expectCountsExact(search);
         EXPECT_EQ(search.objective, kTop + 5);
         // Every draw of the solve came from this repair's seed.
         EXPECT_EQ(solver.seedState, stateAfter(seed, solver.decisionCount - decisionsBefore));
-        EXPECT_EQ(search.satSeed, seed + 1.0);
+        EXPECT_EQ(search.cdclRepair.satSeed, seed + 1.0);
         EXPECT_EQ(solver.restartLimit, 0);
         EXPECT_FALSE(solver.silentRun);
         EXPECT_FALSE(solver.noTimeLimit);
@@ -133,16 +133,16 @@ TEST(SatRepair, TheRepairClausesAreFoundAgainAfterACompactionAndAnEarlierDiscard
     RepairSetup setup(twoClauses(), twoClauses(), "100");
     Glucose::Solver& solver = *setup.solver;
     SrSolver& search = *setup.search;
-    search.repairClauseLiterals.clear();
-    search.repairClauseStarts.assign(1, 0);
+    search.cdclRepair.repairClauseLiterals.clear();
+    search.cdclRepair.repairClauseStarts.assign(1, 0);
     Glucose::SolverVector<Glucose::Literal> lits;
     for (const std::vector<Glucose::Literal>& clause : {std::vector<Glucose::Literal>{1, 4},
                                                          std::vector<Glucose::Literal>{0, 5}}) {
         lits.clear();
         for (const Glucose::Literal l : clause) lits.push(l);
         ASSERT_TRUE(solver.insertClause(lits));
-        search.repairClauseLiterals.insert(search.repairClauseLiterals.end(), lits.begin(), lits.end());
-        search.repairClauseStarts.push_back(static_cast<uint32_t>(search.repairClauseLiterals.size()));
+        search.cdclRepair.repairClauseLiterals.insert(search.cdclRepair.repairClauseLiterals.end(), lits.begin(), lits.end());
+        search.cdclRepair.repairClauseStarts.push_back(static_cast<uint32_t>(search.cdclRepair.repairClauseLiterals.size()));
     }
     ASSERT_EQ(solver.clauseList.size(), 3);
     solver.discardClause(solver.clauseList[1]);
@@ -150,7 +150,7 @@ TEST(SatRepair, TheRepairClausesAreFoundAgainAfterACompactionAndAnEarlierDiscard
     solver.clauseList.truncate(2);
     solver.compactArena();
 
-    search.discardRepairClauses();
+    search.cdclRepair.discardRepairClauses();
     ASSERT_EQ(solver.clauseList.size(), 1);
     const Glucose::Clause& hard = solver.clauseArena[solver.clauseList[0]];
     EXPECT_EQ(hard.mark(), 0u);
@@ -180,7 +180,7 @@ TEST(SatRepair, WithOnlyHardClausesUnsatisfiedNothingIsChosenAndTheSolverNotCall
     setup.search->iterationsWithoutImprovement = 900;
     EXPECT_EQ(setup.repair(), (std::vector<std::string>{"0", "satsolver perturb solved=0"}));
     EXPECT_EQ(setup.search->iterationsWithoutImprovement, 0);
-    EXPECT_EQ(setup.search->satSeed, 1.0);
+    EXPECT_EQ(setup.search->cdclRepair.satSeed, 1.0);
     EXPECT_EQ(setup.solver->decisionCount, 0u);
     EXPECT_EQ(textOf(setup.search->currentAssignment), "00");
 }
@@ -198,7 +198,7 @@ TEST(SatRepair, AClauseFalseAtLevelZeroIsReportedAndTheSearchKeepsItsAssignment)
     EXPECT_EQ(messages[3], "satsolver perturb solved=0");
     EXPECT_FALSE(setup.solver->consistent);
     EXPECT_EQ(textOf(setup.search->currentAssignment), "00");
-    EXPECT_EQ(setup.search->satSeed, 2.0);
+    EXPECT_EQ(setup.search->cdclRepair.satSeed, 2.0);
 }
 
 TEST(SatRepair, ASearchWithoutSolverLoadsOneAndTranslatesTheNumbering) {
@@ -208,14 +208,14 @@ TEST(SatRepair, ASearchWithoutSolverLoadsOneAndTranslatesTheNumbering) {
     ASSERT_EQ(satInstance.originalToInternal, (std::vector<int32_t>{1, 2, 0}));
     RepairSetup setup(twoClauses(), satInstance, "100", false);
     EXPECT_EQ(setup.repair(), (std::vector<std::string>{"1", "added clauses: 1", "satsolver perturb solved=1"}));
-    ASSERT_NE(setup.search->ownedSatSolver, nullptr);
-    EXPECT_EQ(setup.search->satSolver, setup.search->ownedSatSolver.get());
-    EXPECT_EQ(setup.search->satSolver->numberOfVariables(), 3);
-    EXPECT_EQ(setup.search->satSolver->clauseList.size(), 1);
-    EXPECT_EQ(setup.search->satVariableOf, (std::vector<int32_t>{1, 2, 0}));
+    ASSERT_NE(setup.search->cdclRepair.ownedSatSolver, nullptr);
+    EXPECT_EQ(setup.search->cdclRepair.satSolver, setup.search->cdclRepair.ownedSatSolver.get());
+    EXPECT_EQ(setup.search->cdclRepair.satSolver->numberOfVariables(), 3);
+    EXPECT_EQ(setup.search->cdclRepair.satSolver->clauseList.size(), 1);
+    EXPECT_EQ(setup.search->cdclRepair.satVariableOf, (std::vector<int32_t>{1, 2, 0}));
     // The model, read back through the map, satisfies the hard clause and
     // the chosen one, and the search now stands on it.
-    EXPECT_EQ(setup.search->currentAssignment, setup.search->satModel);
+    EXPECT_EQ(setup.search->currentAssignment, setup.search->cdclRepair.satModel);
     EXPECT_EQ(setup.search->objective, kTop + 5);
     lstest::expectCountsExact(*setup.search);
 }

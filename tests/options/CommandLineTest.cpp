@@ -1,4 +1,4 @@
-// The command line: parsing over the registry of the 24 command-line
+// The command line: parsing over the registry of the 27 command-line
 // entries, validation, derived verbosity and the grouping of the help.
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ TEST_F(CommandLineTest, RegistryHoldsTheCommandLineEntriesInParsingOrder) {
         "seed", "preproc", "maxit", "timeout", "INSTANCEFILE", "verbose", "vv", "tempdelete",
         "vvv", "outsol", "geom", "innermaxit", "maxstepsworse", "maxrandomclauses",
         "perturbtoweights", "calcinitsol", "autoparam", "plateau", "elim",
-        "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime", "mse"};
+        "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime", "mse", "search",
+        "weighting", "restartflips"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Solvers::usageLine(), "Usage: prog <INSTANCEFILE> [OPTIONS]");
 }

@@ -1,4 +1,5 @@
-// The SIGTERM handler in its three phases, and the time stamp it formats
+// The SIGTERM handler in its three phases (the local search of either kind),
+// the stop request it sets, and the time stamp it formats
 // without library calls.
 
 #include <gtest/gtest.h>
@@ -65,9 +66,22 @@ TEST(TerminationSignal, DuringTheLocalSearchEverySignalOnlyAsksTheSearchToStop) 
     const std::string output = GetCapturedStdout();
     activeLocalSearch = nullptr;
     EXPECT_TRUE(search.stopRequested.load());
-    EXPECT_TRUE(runStopRequested.load());
-    runStopRequested.store(false);
+    EXPECT_TRUE(runStopRequested.exchange(false));
     EXPECT_TRUE(isStampedLines(output, "plan exit srsolver", 2)) << output;
+}
+
+TEST(TerminationSignal, DuringTheWeightingSearchTheSignalSetsTheRunStopRequest) {
+    // The weighting search registers no object: the flag of the started
+    // search keeps the process alive, and the search polls the stop request.
+    installTerminationHandler();
+    localSearchStarted = true;
+    CaptureStdout();
+    std::raise(SIGTERM);
+    const std::string output = GetCapturedStdout();
+    localSearchStarted = false;
+    EXPECT_TRUE(runStopRequested.load());
+    runStopRequested = false;
+    EXPECT_TRUE(isStampedLines(output, "plan exit srsolver", 1)) << output;
 }
 
 TEST(TerminationSignal, OnceTheResultOutputHasBegunTheSignalWritesNothing) {

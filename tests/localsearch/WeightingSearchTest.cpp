@@ -1,0 +1,329 @@
+// The weighting search (-search 1): the flip and score bookkeeping against a
+// recomputation from scratch, the weight update rules of both schemes, the
+// tie rule, exact costs with weights near 2^64, seeds, the flip limit, the
+// rounds and the repair.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "Fixtures.hpp"
+#include "localsearch/WeightingSolver.hpp"
+#include "pipeline/RunState.hpp"
+
+namespace {
+
+using lstest::makeInstance;
+using lstest::randomAssignment;
+using lstest::randomInstance;
+
+WeightingSettings settingsFor(WeightingScheme scheme, uint64_t maxFlips = UINT64_MAX, int32_t seed = 1) {
+    WeightingSettings settings;
+    settings.scheme = scheme;
+    settings.maxFlips = maxFlips;
+    settings.seed = seed;
+    settings.repairFlips = 0;
+    return settings;
+}
+
+// The gap of `assignment` on `instance` as the other search counts it.
+WideWeight gapOf(const MaxSatInstance& instance, const BitVector& assignment) {
+    WideWeight total = 0;
+    uint64_t wrapped = 0;
+    for (const WeightedClause& clause : instance.clauses) {
+        total += clause.weight;
+        wrapped += clause.weight;
+    }
+    total += instance.totalWeight - wrapped;
+    return total - lstest::satisfiedWeight(instance, assignment);
+}
+
+BitVector currentOf(const WeightingSolver& search) {
+    BitVector bits(search.numVars());
+    for (uint32_t v = 0; v < search.numVars(); ++v) bits.set(v, search.value[v] != 0);
+    return bits;
+}
+
+// Random flips, random weight changes, scheme updates and whole steps on
+// small random instances (duplicate literals and complementary pairs
+// included): after every operation each cached score, count, single true
+// variable, falsified array, the falsified weight and the decreasing set
+// equal their recomputation from scratch, and the cost equals the instance's
+// own count.
+TEST(WeightingSearch, IncrementalStateEqualsARecomputationAfterRandomOperations) {
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << "scheme " << static_cast<int>(scheme) << " seed " << seed);
+            const MaxSatInstance instance = randomInstance(seed, 9, 30, 4);
+            WeightingSolver search(instance, settingsFor(scheme, UINT64_MAX, static_cast<int32_t>(seed)), nullptr,
+                                   nullptr);
+            search.initialiseWeights();
+            search.loadAssignment(randomAssignment(seed, 9));
+            ASSERT_TRUE(search.checkInvariants());
+            std::mt19937 random(seed);
+            for (int operation = 0; operation < 400; ++operation) {
+                switch (random() % 4) {
+                    case 0: search.flip(static_cast<uint32_t>(random() % search.numVars())); break;
+                    case 1: {
+                        const auto c = static_cast<uint32_t>(random() % search.numClauses());
+                        search.changeWeight(c, static_cast<int64_t>(random() % 7) - 3);
+                        break;
+                    }
+                    case 2:
+                        // Pretend a best exists so that the soft rules act too.
+                        search.bestFeasible = random() % 2 == 0;
+                        search.bestCostValue = random() % 60;
+                        search.roundFeasible = random() % 2 == 0;
+                        search.hardSmoothThreshold = random() % 3 == 0 ? UINT64_MAX : 0;
+                        search.softSmoothThreshold = random() % 3 == 0 ? UINT64_MAX : 0;
+                        search.updateWeights();
+                        break;
+                    default: search.step(); break;
+                }
+                ASSERT_TRUE(search.checkInvariants()) << "after operation " << operation;
+                if (search.currentFeasible()) {
+                    ASSERT_EQ(search.currentCost(), gapOf(instance, currentOf(search)));
+                }
+            }
+            // The check itself sees a single wrong score.
+            search.score[0] += 1;
+            EXPECT_FALSE(search.checkInvariants());
+        }
+    }
+}
+
+// Hard x1 ∨ x2 and hard ¬x1 ∨ ¬x2, soft x1 (weight 4), soft x2 (weight 2),
+// soft x3 (weight 6); all false falsifies the first hard clause and every
+// soft clause.
+MaxSatInstance updateFixture() {
+    return makeInstance(3, 100, {{{1, 2}, 100}, {{-1, -2}, 100}, {{1}, 4}, {{2}, 2}, {{3}, 6}});
+}
+
+// Clause numbers of the search: hard ones first, in order, then the soft ones.
+constexpr uint32_t kHardEither = 0, kHardNotBoth = 1, kSoftX1 = 2, kSoftX2 = 3, kSoftX3 = 4;
+
+TEST(WeightingSearch, NuWlsUpdatesHardAndSoftWeightsUnderTheirOwnConditions) {
+    WeightingSolver search(updateFixture(), settingsFor(WeightingScheme::NuWls), nullptr, nullptr);
+    const WeightingConstants& k = search.constants;
+    ASSERT_EQ(k.hardIncrement, 30);  // weighted with hard clauses
+    ASSERT_EQ(k.softIncrement, 10);
+    // The normalised initial weights: weight * 3000 / average 4.
+    EXPECT_EQ(search.initialWeight[kSoftX1], 3000);
+    EXPECT_EQ(search.initialWeight[kSoftX2], 1500);
+    EXPECT_EQ(search.initialWeight[kSoftX3], 4500);
+    search.hardSmoothThreshold = 0;
+    search.softSmoothThreshold = 0;
+
+    // No feasible assignment known: soft weights start at 1, only the
+    // falsified hard clause gains.
+    search.initialiseWeights();
+    search.loadAssignment(BitVector(3, false));
+    search.updateWeights();
+    EXPECT_EQ(search.weight, (std::vector<int64_t>{31, 1, 1, 1, 1}));
+    ASSERT_TRUE(search.checkInvariants());
+
+    // A best known but the current cost (12) is below it: soft weights are
+    // left alone even with no hard clause falsified.
+    search.flip(0);  // x1: cost 8, every hard clause holds
+    search.noteCurrent();  // the first feasible assignment raises the soft weights to w_init
+    EXPECT_EQ(search.weight[kSoftX2], 1500);
+    search.bestCostValue = 20;
+    search.updateWeights();
+    EXPECT_EQ(search.weight, (std::vector<int64_t>{31, 1, 3000, 1500, 4500}));
+
+    // Cost no better than the best and no hard clause falsified: the
+    // falsified soft clauses gain s_inc until they reach w_init + delta.
+    search.bestCostValue = 8;
+    for (int i = 0; i < 25; ++i) search.updateWeights();
+    EXPECT_EQ(search.weight[kSoftX1], 3000);
+    EXPECT_EQ(search.weight[kSoftX2], 1500 + k.softCap);
+    EXPECT_EQ(search.weight[kSoftX3], 4500 + k.softCap);
+
+    // A falsified hard clause keeps the soft weights where they are.
+    search.flip(1);  // x1 and x2: ¬x1 ∨ ¬x2 falsified
+    const int64_t x3Before = search.weight[kSoftX3];
+    search.updateWeights();
+    EXPECT_EQ(search.weight[kHardNotBoth], 31);
+    EXPECT_EQ(search.weight[kSoftX3], x3Before);
+    ASSERT_TRUE(search.checkInvariants());
+
+    // Smoothing: satisfied hard clauses above h_inc lose h_inc, the
+    // falsified one still gains nothing that round; satisfied soft clauses
+    // above s_inc lose s_inc, falsified ones keep theirs.
+    search.flip(1);
+    search.hardSmoothThreshold = UINT64_MAX;
+    search.softSmoothThreshold = UINT64_MAX;
+    search.updateWeights();
+    EXPECT_EQ(search.weight[kHardEither], 1);      // satisfied, 31 > h_inc
+    EXPECT_EQ(search.weight[kHardNotBoth], 1);     // satisfied again, 31 > h_inc
+    EXPECT_EQ(search.weight[kSoftX1], 2990);       // satisfied
+    EXPECT_EQ(search.weight[kSoftX3], x3Before);   // falsified
+    ASSERT_TRUE(search.checkInvariants());
+}
+
+TEST(WeightingSearch, SpbGrowsEverySoftWeightTogetherOnlyWhenTheCostIsNoBetter) {
+    WeightingSolver search(updateFixture(), settingsFor(WeightingScheme::Spb), nullptr, nullptr);
+    const WeightingConstants& k = search.constants;
+    // Bases in units of 1000 per average soft weight.
+    EXPECT_EQ(search.initialWeight[kSoftX1], 1000);
+    EXPECT_EQ(search.initialWeight[kSoftX2], 500);
+    search.initialiseWeights();
+    search.loadAssignment(BitVector(3, false));
+    EXPECT_EQ(search.weight, (std::vector<int64_t>{1000, 1000, 0, 0, 0}));
+    search.updateWeights();  // no best: only the falsified hard clause gains
+    EXPECT_EQ(search.weight, (std::vector<int64_t>{1000 + 28000, 1000, 0, 0, 0}));
+    search.flip(0);
+    search.bestFeasible = true;
+    search.bestCostValue = 8;  // = current cost
+    search.updateWeights();
+    EXPECT_EQ(search.weight[kSoftX1], 1001);  // r (0 + 1000) rounded, satisfied clauses too
+    EXPECT_EQ(search.weight[kSoftX2], 500);
+    EXPECT_EQ(search.weight[kSoftX3], 1501);
+    search.updateWeights();
+    EXPECT_EQ(search.weight[kSoftX1], 2003);  // 1.001 * (1001 + 1000) rounded
+    search.bestCostValue = 9;  // now the current cost is better: no growth
+    search.updateWeights();
+    EXPECT_EQ(search.weight[kSoftX1], 2003);
+    EXPECT_EQ(search.weight[kHardEither], 29000);
+    ASSERT_TRUE(search.checkInvariants());
+    // Halving keeps the scores exact.
+    search.rescaleWeights();
+    EXPECT_EQ(search.weight[kSoftX1], 1002);
+    EXPECT_EQ(k.spbGrowth, 1.001);
+    ASSERT_TRUE(search.checkInvariants());
+}
+
+TEST(WeightingSearch, TiesGoToTheVariableFlippedLongestAgo) {
+    // Soft units x1..x4 of equal weight and the hard clause of all four:
+    // from all false every variable has the same positive score.
+    const MaxSatInstance instance =
+        makeInstance(4, 100, {{{1}, 5}, {{2}, 5}, {{3}, 5}, {{4}, 5}, {{1, 2, 3, 4}, 100}});
+    WeightingSolver search(instance, settingsFor(WeightingScheme::NuWls), nullptr, nullptr);
+    search.initialiseWeights();
+    search.loadAssignment(BitVector(4, false));
+    ASSERT_EQ(search.decreasing.size(), 4u);
+    ASSERT_LE(4, search.constants.sampleCount);  // BMS takes all four
+    search.lastFlip = {7, 3, 9, 5};
+    EXPECT_EQ(search.pickDecreasing(), 1u);
+    search.lastFlip = {7, 8, 9, 2};
+    EXPECT_EQ(search.pickDecreasing(), 3u);
+    // A higher score wins over age (clause 1 is the soft unit x1).
+    search.changeWeight(1, 10);
+    EXPECT_EQ(search.pickDecreasing(), 0u);
+    search.changeWeight(1, -10);
+    // In a clause at a local optimum the same rule applies; of two equally
+    // old candidates the first in the clause.
+    search.randomWalkThreshold = 0;
+    search.lastFlip = {7, 2, 9, 2};
+    EXPECT_EQ(search.pickInClause(0), 1u);
+}
+
+// Weights near 2^63 and soft sums near 2^64 (top 2^64 - 1, the instance's
+// total wrapping several times): every cost is exact.
+TEST(WeightingSearch, CostsNearTwoToThe64AreExact) {
+    constexpr uint64_t kTop = UINT64_MAX;
+    constexpr uint64_t kBig = 9223372036854775807u;  // 2^63 - 1
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        MaxSatInstance instance = makeInstance(
+            3, kTop, {{{1}, kBig}, {{2}, kBig + 1}, {{-1, -2}, kTop}, {{-1, 3}, kTop}, {{3}, kBig - 6}});
+        instance.totalWeight += 5;  // a clause the instance dropped as falsified
+        WeightingSolver search(instance, settingsFor(scheme, 10000), nullptr, nullptr);
+        search.initialiseWeights();
+        search.loadAssignment(BitVector(3, false));
+        const WideWeight startCost = (WideWeight{1} << 64) - 1 + (kBig - 6) + 5;
+        EXPECT_EQ(search.currentCost(), startCost);
+        EXPECT_EQ(search.currentCost(), gapOf(instance, BitVector(3, false)));
+        search.runRound(BitVector(3, false));
+        ASSERT_TRUE(search.bestIsFeasible());
+        // The optimum satisfies x2 (weight 2^63) and x3 and falsifies x1.
+        EXPECT_EQ(search.bestCost(), WideWeight{kBig} + 5);
+        EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+        ASSERT_TRUE(search.checkInvariants());
+    }
+}
+
+TEST(WeightingSearch, ASeedFixesTheRunAndTheFlipLimitCountsFlips) {
+    // x1 and ¬x1 as soft units: no assignment satisfies everything, so only
+    // the limit ends the round.
+    const MaxSatInstance base = randomInstance(5, 30, 120, 3);
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        const auto run = [&](int32_t seed) {
+            WeightingSolver search(base, settingsFor(scheme, 20000, seed), nullptr, nullptr);
+            EXPECT_EQ(search.runRound(BitVector(30, false)), RoundEnd::Limit);
+            EXPECT_EQ(search.flips, 20000u);
+            return std::vector<uint64_t>{search.weightUpdates, search.bestUpdates, search.flipsAtBest,
+                                         static_cast<uint64_t>(search.bestCost())};
+        };
+        EXPECT_EQ(run(3), run(3));
+    }
+}
+
+TEST(WeightingSearch, RoundsContinueFromAGivenAssignmentKeepingTheBestAndTheCounts) {
+    const MaxSatInstance instance = randomInstance(11, 40, 160, 3);
+    WeightingSolver search(instance, settingsFor(WeightingScheme::NuWls, 1000000), nullptr, nullptr);
+    EXPECT_EQ(search.runRound(BitVector(40, false), 2000), RoundEnd::Stall);
+    EXPECT_GE(search.flips - search.flipsAtBest, 2000u);
+    const uint64_t flipsAfterFirst = search.flips;
+    ASSERT_TRUE(search.bestIsFeasible());
+    const WideWeight firstBest = search.bestCost();
+    const BitVector best = search.bestAssignment();
+    EXPECT_EQ(firstBest, gapOf(instance, best));
+
+    EXPECT_EQ(search.runRound(best, 3000), RoundEnd::Stall);
+    EXPECT_GT(search.flips, flipsAfterFirst + 3000 - 1);
+    EXPECT_LE(search.bestCost(), firstBest);
+    EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+    EXPECT_EQ(search.rounds, 2u);
+
+    // A stop request ends a round at its first check.
+    runStopRequested.store(true);
+    const uint64_t before = search.flips;
+    EXPECT_EQ(search.runRound(best), RoundEnd::Stop);
+    runStopRequested.store(false);
+    EXPECT_EQ(search.flips, before);
+    EXPECT_LE(search.bestCost(), firstBest);
+}
+
+TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
+    const MaxSatInstance instance = randomInstance(11, 40, 160, 3);
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        WeightingSettings settings = settingsFor(scheme, 60000);
+        settings.restartFlips = 700;
+        WeightingSolver search(instance, settings, nullptr, nullptr);
+        search.runRound(BitVector(40, false));
+        EXPECT_GT(search.restarts, 0u);
+        EXPECT_EQ(search.flips, 60000u);
+        ASSERT_TRUE(search.bestIsFeasible());
+        EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+        ASSERT_TRUE(search.checkInvariants());
+    }
+}
+
+TEST(WeightingSearch, TheRepairMovesAnInfeasibleSearchToAModelOfTheHardClauses) {
+    // Hard x1 ∨ x2, ¬x1 ∨ x3, ¬x2 ∨ ¬x3 ∨ x4, soft units against every variable.
+    MaxSatInstance instance = makeInstance(4, 100,
+                                           {{{1, 2}, 100}, {{-1, 3}, 100}, {{-2, -3, 4}, 100},
+                                            {{-1}, 3}, {{-2}, 3}, {{-3}, 3}, {{-4}, 3}});
+    WeightingSolver search(instance, settingsFor(WeightingScheme::NuWls), nullptr, &instance);
+    search.initialiseWeights();
+    search.loadAssignment(BitVector(4, false));
+    ASSERT_FALSE(search.currentFeasible());
+    search.repairThroughSat();
+    EXPECT_TRUE(search.currentFeasible());
+    EXPECT_EQ(search.repairs, 1u);
+    ASSERT_TRUE(search.checkInvariants());
+
+    // In a round: a repair after every flip without a feasible assignment.
+    WeightingSettings settings = settingsFor(WeightingScheme::NuWls, 500);
+    settings.repairFlips = 1;
+    WeightingSolver inRound(instance, settings, nullptr, &instance);
+    inRound.runRound(BitVector(4, false));
+    EXPECT_TRUE(inRound.bestIsFeasible());
+    EXPECT_EQ(inRound.bestCost(), 3u);  // only x2 true
+    ASSERT_TRUE(inRound.checkInvariants());
+}
+
+}  // namespace
