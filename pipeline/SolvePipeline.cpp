@@ -14,6 +14,7 @@
 #include "options/OptionTable.hpp"
 #include "pipeline/EvaluationOutput.hpp"
 #include "pipeline/GreedyAssignment.hpp"
+#include "pipeline/LabelPolish.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
@@ -98,7 +99,9 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
     search->printStatistics();
-    return *new BitVector(search->bestAssignment());
+    auto* result = new BitVector(search->bestAssignment());
+    polishLabels(workingInstance, *result);
+    return *result;
 }
 
 }  // namespace

@@ -250,7 +250,9 @@ class WeightingSearchTest(e2e.TempDirTest):
         run = e2e.run(["-search", "1", "-calcinitsol", "0", "-nopreproc", "-maxit", "20000",
                        e2e.fixture("unsatisfiable_start.wcnf")])
         self.assertEqual(run.status, 0, run)
-        self.assertIn("c HH:MM:SS finished solver, Model is UNSAT", run.lines)
+        # Nothing proved the hard clauses unsatisfiable: the search ran out.
+        self.assertIn("c HH:MM:SS finished solver, no assignment satisfying the hard clauses "
+                      "was found within the limits", run.lines)
         self.assertEqual(run.o_lines() + run.v_lines(), [])
 
     def test_a_seed_and_a_flip_limit_fix_the_output_and_the_solution_file_matches(self):
