@@ -5,13 +5,25 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "localsearch/Random.hpp"
 #include "sat/Solver.hpp"
 
 SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
                    Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
-    : instance(sourceInstance),
+    : SrSolver(&sourceInstance, nullptr, parameters, satSolverIn, satInstanceIn) {}
+
+SrSolver::SrSolver(MaxSatInstance&& sourceInstance, const SearchParameters& parameters,
+                   Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
+    : SrSolver(nullptr, std::make_unique<const MaxSatInstance>(std::move(sourceInstance)), parameters, satSolverIn,
+               satInstanceIn) {}
+
+SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatInstance> owned,
+                   const SearchParameters& parameters, Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
+    : ownedInstance(std::move(owned)),
+      instance(borrowed != nullptr ? *borrowed : *ownedInstance),
+      searchFeatures(instance.searchFeatures),
       maxIterations(parameters.maxIterations),
       timeoutSeconds(parameters.timeoutSeconds),
       geomParameter(parameters.geomParameter),
@@ -95,11 +107,6 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     // against a cache share of 1 MiB.
     const uint64_t hotBytes = uint64_t{nClauses} * (4 + 8 + 4) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 4;
     prefetchPays = hotBytes > (uint64_t{1} << 20);
-}
-
-void SrSolver::storeLiteralOrder() {
-    for (uint32_t k = 0; k < numClauses(); ++k)
-        std::copy(literalsBegin(k), literalsEnd(k), instance.clauses[k].literals.begin());
 }
 
 // The work-based clock: approxTimeFactor * 10000 clause visits count as one

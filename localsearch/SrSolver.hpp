@@ -36,6 +36,7 @@
 // one fixed order that every order-dependent choice (flipping back, the next
 // clause of a random walk, the order of unsatSample) follows.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,14 @@ constexpr uint32_t kNoClause = 0xFFFFFFFFu;
 
 class SrSolver {
 public:
+    // The search reads `instance` for as long as it lives and copies only
+    // what it permutes or reads in its hot loops (the flat arrays below), so
+    // that a large instance is not held twice. The instance must outlive the
+    // search and must not change under it.
     SrSolver(const MaxSatInstance& instance, const SearchParameters& parameters,
+             Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+    // The same search over an instance it takes over and owns.
+    SrSolver(MaxSatInstance&& instance, const SearchParameters& parameters,
              Glucose::Solver* satSolver, MaxSatInstance* satInstance);
     ~SrSolver();
     SrSolver(const SrSolver&) = delete;
@@ -77,8 +85,6 @@ public:
     // Back to the best assignment, free flips of the label variables, mark.
     void finishSearch();
     void printStatistics() const;
-    // Copies the search's literal order back into instance.clauses.
-    void storeLiteralOrder();
 
     // --- Flips (flip.cpp) -------------------------------------------------
     // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
@@ -138,7 +144,12 @@ public:
 
     // --- State, in this order ----------------------------------------------
     BitVector assignmentBeforeStep;      // copy at the start of each step, only with veryVerbose
-    MaxSatInstance instance;             // own copy; clause literal order is permuted by the search
+    // Set only when the search was given an instance to own.
+    std::unique_ptr<const MaxSatInstance> ownedInstance;
+    const MaxSatInstance& instance;      // read only; the flat copies below hold what the search permutes
+    // Snapshots of search figures, printed with the statistics (autoparam.cpp),
+    // starting from those of the instance.
+    std::array<uint32_t, 16> searchFeatures{};
     int32_t maxIterations;               // outer iteration limit
     int32_t iterationsWithoutImprovement = 0;  // since the best was last reached (or last repair)
     int32_t timeoutSeconds;              // time limit, seconds since program start
@@ -230,8 +241,7 @@ public:
     // The clause literal lists flattened the same way: clause k holds
     // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
     // The search reads and permutes this copy (the scans of doubly satisfied
-    // clauses shuffle it in place); storeLiteralOrder writes the order back
-    // into instance.clauses when the search ends.
+    // clauses shuffle it in place); instance.clauses keep their order.
     OffsetTable clauseLiteralStart;
     std::vector<ModelLiteral> clauseLiterals;
     // Reused scratch of the shuffled scans over virtual copies, for the
@@ -272,6 +282,10 @@ public:
     }
 
 private:
+    // Both public constructors: `owned` is null when `borrowed` is the instance.
+    SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatInstance> owned,
+             const SearchParameters& parameters, Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+
     template <bool kCollectBroken, bool kCollectDouble, bool kRecordUnsat>
     WeightDelta flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut);
 };

@@ -28,7 +28,6 @@ void SrSolver::solve(BitVector startAssignment) {
         if (!stopRequested.load()) runIterations();
         finishSearch();
     }
-    storeLiteralOrder();
     printStatistics();
     finalCheck();
 }
@@ -79,7 +78,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
 
     for (uint32_t k = 0; k < nClauses; ++k)
         if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
-    instance.searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
+    searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
     return true;
 }
 
@@ -160,7 +159,7 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("num_iterations: %d ~t: %d", iteration, approximateSeconds()));
     logInfo(formatText("final objective value: %" PRIu64, lowWord(bestObjective)));
     std::string features = "further_features =";
-    for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
+    for (const uint32_t slot : searchFeatures) features += formatText(" %u", slot);
     features += formatText(" %d", truncatedToInt32(instance.avgSoftWeight));
     logInfo(features);
     logInfo(formatText("sr_clique_gap = %" PRIu64, printedGap(bestObjective)));

@@ -67,7 +67,7 @@ TEST(Solve, SameSeedSameRun) {
     EXPECT_EQ(second.iteration, 1500);
     EXPECT_EQ(first.improvedSteps, second.improvedSteps);
     EXPECT_EQ(first.bestUpdates, second.bestUpdates);
-    EXPECT_EQ(first.instance.searchFeatures, second.instance.searchFeatures);
+    EXPECT_EQ(first.searchFeatures, second.searchFeatures);
     EXPECT_EQ(firstLines, secondLines);
     EXPECT_GT(first.bestUpdates, 0);
 
@@ -187,7 +187,7 @@ TEST(Solve, EdgeCasesOfTheLoop) {
         const std::vector<std::string> lines = solveCaptured(solver, start);
         EXPECT_EQ(solver.iteration, 0);
         EXPECT_EQ(solver.bestObjective, c.finalObjective);
-        EXPECT_EQ(solver.instance.searchFeatures[0], c.queuedAtStart);
+        EXPECT_EQ(solver.searchFeatures[0], c.queuedAtStart);
         EXPECT_TRUE(contains(lines, "num_iterations: 0 ~t: 0"));
         EXPECT_TRUE(contains(lines, "sr_clique_gap = " + std::to_string(solver.instance.totalWeight - c.finalObjective)));
     }
