@@ -191,6 +191,7 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     // The label variables stay the last original variables; the count must
     // travel with them or the result line would list them.
     target.numAddedLabels = source.numAddedLabels;
+    target.numDeclaredVars = source.numDeclaredVars;
 
     Rebuild rebuild(target);
     if (consume && hardClauses == nullptr) {

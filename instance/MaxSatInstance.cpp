@@ -16,6 +16,7 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
     searchFeatures = other.searchFeatures;
     occurrences = std::exchange(other.occurrences, {});
     numAddedLabels = other.numAddedLabels;
+    numDeclaredVars = other.numDeclaredVars;
     nVars = other.nVars;
     nClauses = other.nClauses;
     totalWeight = other.totalWeight;

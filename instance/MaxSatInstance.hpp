@@ -18,6 +18,7 @@
 // The instance is a plain value type: stages hand it on by move, the local
 // search works on its own copy.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,14 @@ public:
     std::array<uint32_t, 16> searchFeatures{};  // snapshots written by the local search
     std::vector<std::vector<OccurrenceEntry>> occurrences;  // per internal variable
     int32_t numAddedLabels = 0;       // label variables appended by the reader
+    // Variables the file declares (the p line's count; without one the
+    // highest variable used). The per-variable arrays cover only the
+    // variables up to the highest one a clause line uses, so the original
+    // indices originalToInternal.size() - numAddedLabels .. numDeclaredVars - 1
+    // belong to variables that occur in no clause: they have no entry
+    // anywhere, and the solution line prints them false. Label variables
+    // take the original indices right after the covered ones.
+    int32_t numDeclaredVars = 0;
     int32_t nVars = 0;
     int32_t nClauses = 0;
     uint64_t totalWeight = 0;         // hard clauses counted with topWeight
@@ -80,6 +89,25 @@ public:
     MaxSatInstance& operator=(MaxSatInstance&& other) noexcept;
 
     bool isHard(const WeightedClause& clause) const { return clause.weight == topWeight; }
+
+    // An assignment listed over every declared variable and then the labels
+    // (a starting-assignment file) has its entry `position` at the original
+    // index this returns, or -1 for a declared variable that occurs in no
+    // clause or a position beyond the labels.
+    int64_t originalIndexOfListed(uint64_t position) const {
+        const auto mapped = static_cast<int64_t>(originalToInternal.size());
+        const int64_t covered = mapped - numAddedLabels;
+        const auto at = static_cast<int64_t>(position);
+        if (at < covered) return at;
+        if (at < numDeclaredVars) return -1;
+        const int64_t original = at - std::max<int64_t>(numDeclaredVars - covered, 0);
+        return original < mapped ? original : -1;
+    }
+    // Positions 0 .. listedCount() - 1 can have an original index.
+    uint64_t listedCount() const {
+        const auto mapped = static_cast<int64_t>(originalToInternal.size());
+        return static_cast<uint64_t>(mapped + std::max<int64_t>(numDeclaredVars - (mapped - numAddedLabels), 0));
+    }
 
     // Appends `clause`, whose literals carry original 0-based variable
     // indices (all covered by originalToInternal); the stored clause holds

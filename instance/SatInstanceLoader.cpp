@@ -20,13 +20,15 @@ Glucose::Literal solverLiteral(ModelLiteral literal) {
 // (no internal index, or beyond its variables) are ignored.
 void applyAssignmentFile(SatInstanceLoader& loader) {
     const BitVector values = readAssignmentFile(loader.assignmentFile);
-    const std::vector<int32_t>& toInternal = loader.instance.originalToInternal;
-    const size_t covered = std::min(values.size(), toInternal.size());
+    const MaxSatInstance& instance = loader.instance;
+    const size_t listed = std::min<uint64_t>(values.size(), instance.listedCount());
     Glucose::Solver& solver = *loader.solver;
-    for (size_t original = 0; original < covered; ++original) {
-        const int32_t internal = toInternal[original];
+    for (size_t position = 0; position < listed; ++position) {
+        const int64_t original = instance.originalIndexOfListed(position);
+        if (original < 0) continue;
+        const int32_t internal = instance.originalToInternal[static_cast<size_t>(original)];
         if (internal < 0 || internal >= solver.numberOfVariables()) continue;
-        const bool value = values[original];
+        const bool value = values[position];
         solver.phasePreference[internal] = value ? 0 : 1;
         if (loader.assumptions != nullptr) loader.assumptions->push(Glucose::makeLiteral(internal, !value));
     }
