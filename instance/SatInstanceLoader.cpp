@@ -48,6 +48,7 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
     assert(loader.solver != nullptr);
     Glucose::Solver& solver = *loader.solver;
     if (incremental) solver.incrementalMode = 1;
+    solver.reserveVariables(loader.instance.numInternalVars);
     for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) solver.createVariable(true, true);
     if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
     loadHardClauses(loader);

@@ -55,6 +55,7 @@ public:
     // preprocessing, its occurrence list and counts and makes it a
     // candidate for elimination.
     Variable createVariable(bool preferNegative = true, bool isDecision = true) override;
+    void reserveVariables(int32_t count) override;
     // While preprocessing, a stored clause is queued for subsumption and
     // entered into the occurrence lists of its variables.
     bool insertClause(SolverVector<Literal>& lits) override;
