@@ -33,9 +33,8 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
 
 void MaxSatInstance::addClause(const WeightedClause& clause) {
     const uint32_t clauseIndex = static_cast<uint32_t>(clauses.size());
-    WeightedClause stored;
-    stored.weight = clause.weight;
-    stored.literals.reserve(clause.literals.size());
+    std::vector<ModelLiteral> stored;
+    stored.reserve(clause.literals.size());
     for (const ModelLiteral literal : clause.literals) {
         const uint32_t original = literalVariable(literal);
         const bool positive = literalIsPositive(literal);
@@ -46,9 +45,9 @@ void MaxSatInstance::addClause(const WeightedClause& clause) {
             occurrences.emplace_back();
         }
         occurrences[internal].push_back(clauseIndex | (positive ? kSignBit : 0u));
-        stored.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
+        stored.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
     }
-    clauses.push_back(std::move(stored));
+    clauses.push_back(stored, clause.weight);
     if (static_cast<int64_t>(clauses.size()) > nClauses) ++nClauses;
 }
 
@@ -68,7 +67,7 @@ void MaxSatInstance::initLiterals() {
 
 void MaxSatInstance::rebuildOccurrences() {
     std::vector<uint32_t> counts(static_cast<size_t>(numInternalVars), 0);
-    for (const WeightedClause& clause : clauses)
+    for (const ClauseView clause : clauses)
         for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
     occurrences.assign(static_cast<size_t>(numInternalVars), {});
     for (size_t v = 0; v < occurrences.size(); ++v) occurrences[v].reserve(counts[v]);

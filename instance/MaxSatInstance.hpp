@@ -23,26 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-// Bits 0..30: internal variable index; bit 31 set for a positive literal.
-using ModelLiteral = uint32_t;
-// Bits 0..30: clause index; bit 31: sign of the variable's literal there.
-using OccurrenceEntry = uint32_t;
-
-constexpr uint32_t kSignBit = 0x80000000u;
-constexpr uint32_t kIndexMask = 0x7FFFFFFFu;
-
-inline ModelLiteral makeModelLiteral(uint32_t variable, bool positive) {
-    return variable | (positive ? kSignBit : 0u);
-}
-inline uint32_t literalVariable(ModelLiteral literal) { return literal & kIndexMask; }
-inline bool literalIsPositive(ModelLiteral literal) { return (literal & kSignBit) != 0; }
-inline uint32_t occurrenceClause(OccurrenceEntry entry) { return entry & kIndexMask; }
-inline bool occurrenceIsPositive(OccurrenceEntry entry) { return (entry & kSignBit) != 0; }
-
-struct WeightedClause {
-    std::vector<ModelLiteral> literals;  // input order; duplicates kept
-    uint64_t weight = 0;
-};
+#include "instance/ClauseList.hpp"
 
 class MaxSatInstance {
 public:
@@ -65,7 +46,7 @@ public:
     int32_t nClauses = 0;
     uint64_t totalWeight = 0;         // hard clauses counted with topWeight
     uint64_t topWeight = 0;
-    std::vector<WeightedClause> clauses;
+    ClauseList clauses;  // flat: clauses[k].literals, clauses[k].weight
     std::vector<int32_t> fixedValues;        // per internal variable: 1 true, -1 false, 0 free
     int32_t numInternalVars = 0;
     std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
@@ -88,7 +69,7 @@ public:
     MaxSatInstance(MaxSatInstance&& other) noexcept;
     MaxSatInstance& operator=(MaxSatInstance&& other) noexcept;
 
-    bool isHard(const WeightedClause& clause) const { return clause.weight == topWeight; }
+    bool isHard(const ClauseView& clause) const { return clause.weight == topWeight; }
 
     // An assignment listed over every declared variable and then the labels
     // (a starting-assignment file) has its entry `position` at the original

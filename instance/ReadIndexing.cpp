@@ -32,16 +32,16 @@ void ReadIndexing::indexStoredClauses(MaxSatInstance& raw, ReadBookkeeping& book
                 __builtin_prefetch(&flags[literalVariable(literal)]);
             }
         }
-        WeightedClause& clause = raw.clauses[c];
-        const bool hard = clause.weight == hardWeight;
-        for (ModelLiteral& literal : clause.literals) {
+        const bool hard = raw.clauses[c].weight == hardWeight;
+        const std::span<ModelLiteral> literals = raw.clauses.mutableLiterals(c);
+        for (ModelLiteral& literal : literals) {
             const uint32_t v = literalVariable(literal);
             literal = indexLiteral(raw, flags[v], v, literalIsPositive(literal), hard);
         }
-        if (clause.literals.size() == 1 && !hard) {
+        if (literals.size() == 1 && !hard) {
             // The unit's variable, back from the renumbered literal.
-            const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(clause.literals[0])]);
-            recordSoftUnit(flags[v], signShift(literalIsPositive(clause.literals[0])));
+            const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(literals[0])]);
+            recordSoftUnit(flags[v], signShift(literalIsPositive(literals[0])));
         }
     }
 }
@@ -72,7 +72,7 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
         if (c + 3 * kPrefetchDistance < clauseCount)
             __builtin_prefetch(raw.clauses[c + 3 * kPrefetchDistance].literals.data());
         if (c + 2 * kPrefetchDistance < clauseCount) {
-            const std::vector<ModelLiteral>& ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
+            const std::span<const ModelLiteral> ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
             for (const ModelLiteral literal : ahead) __builtin_prefetch(&raw.occurrences[literalVariable(literal)]);
             if (ahead.size() == 1) __builtin_prefetch(&raw.internalToOriginal[literalVariable(ahead[0])]);
         }
@@ -82,8 +82,8 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
                 __builtin_prefetch(list.data() + list.size(), 1);
             }
         }
-        WeightedClause& clause = raw.clauses[c];
-        if (rewriteHard && clause.weight == hardWeight) clause.weight = raw.topWeight;
+        if (rewriteHard && raw.clauses[c].weight == hardWeight) raw.clauses.setWeight(c, raw.topWeight);
+        const ClauseView clause = raw.clauses[c];
         for (const ModelLiteral literal : clause.literals)
             raw.occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
         if (clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause))
@@ -91,7 +91,7 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
     }
 }
 
-bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause) {
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const ClauseView& clause) {
     if (clause.literals.size() != 1) return false;
     const ModelLiteral literal = clause.literals[0];
     const auto original = static_cast<size_t>(raw.internalToOriginal[literalVariable(literal)]);

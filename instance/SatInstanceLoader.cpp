@@ -64,7 +64,7 @@ void loadHardClauses(SatInstanceLoader& loader) {
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.
     Glucose::SolverVector<Glucose::Literal> buffer;
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         if (clause.weight >= instance.topWeight) {
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));

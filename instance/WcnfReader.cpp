@@ -84,6 +84,7 @@ private:
     void takeLiteral(int32_t literal, bool hard, bool added);
     void growVariables(int64_t count);
     void reserveFromSizeHint();
+    void reserveLiterals(uint64_t clauses);
     void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
@@ -175,7 +176,19 @@ void WcnfReader::readProblemLine() {
     // the declared count alone must not reserve more than the file holds.
     const uint64_t size = input_.sizeHint();
     const uint64_t bound = size > 0 ? size / 4 : kClausesReservedUnsized;
-    raw_.clauses.reserve(2 * static_cast<size_t>(std::min<uint64_t>(declaredClauses_, bound)));
+    const uint64_t clauses = std::min<uint64_t>(declaredClauses_, bound);
+    raw_.clauses.reserve(2 * static_cast<size_t>(clauses));
+    reserveLiterals(clauses);
+}
+
+// The literals of the file (a literal takes at least two bytes, "1 "), and
+// one label literal for each of `clauses` clauses: room that stays address
+// space until used, and spares the literal array its regrowth copies, which
+// would hold the array twice.
+void WcnfReader::reserveLiterals(uint64_t clauses) {
+    const uint64_t size = input_.sizeHint();
+    if (size == 0) return;
+    raw_.clauses.reserveLiterals(static_cast<size_t>(std::min<uint64_t>(size / 2 + clauses, UINT32_MAX)));
 }
 
 void WcnfReader::startHardMarkedFormat() {
@@ -203,6 +216,7 @@ void WcnfReader::reserveFromSizeHint() {
     // A clause line takes at least four bytes ("1 0" and a line feed).
     expected = std::min({expected, total / 4, uint64_t{INT32_MAX}});
     raw_.clauses.reserve(2 * static_cast<size_t>(expected));
+    reserveLiterals(expected);
 }
 
 // Grows the per-variable containers to `count` variables, the highest
@@ -318,11 +332,7 @@ void WcnfReader::readClauseLine() {
             recordSoftUnit(book_.variableFlags[v], signShift(literalIsPositive(unit)));
         }
     }
-    // A soft clause gets room for the label literal that labelling may add.
-    WeightedClause& stored = raw_.clauses.emplace_back();
-    stored.weight = weight;
-    stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
-    stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
+    raw_.clauses.push_back(clause_.literals, weight);
     ++clausesAdded_;
     if (clausesAdded_ == kClausesBeforeEstimate && format_ == WcnfFormat::HardMarked) reserveFromSizeHint();
 }

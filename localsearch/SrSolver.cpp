@@ -76,7 +76,7 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
     }
     searchTotalWeight += instance.totalWeight - wrappedClauseSum;
     clauseLiterals.reserve(literalTotal);
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());
 
     // Variables without occurrence list (declared but never used) get an

@@ -65,7 +65,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
     hardWeightSum = 0;
     objective = 0;
     for (uint32_t k = 0; k < nClauses; ++k) {
-        const WeightedClause& clause = instance.clauses[k];
+        const ClauseView clause = instance.clauses[k];
         if (clause.weight == instance.topWeight) hardWeightSum += instance.topWeight;
         int32_t count = 0;
         for (const ModelLiteral literal : clause.literals) count += literalIsTrue(literal) ? 1 : 0;
@@ -165,7 +165,7 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("sr_clique_gap = %" PRIu64, printedGap(bestObjective)));
     uint64_t unsatisfiedHard = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
-        const WeightedClause& clause = instance.clauses[k];
+        const ClauseView clause = instance.clauses[k];
         if (clause.weight != instance.topWeight) continue;
         bool satisfied = false;
         for (const ModelLiteral literal : clause.literals) satisfied = satisfied || literalIsTrue(literal);

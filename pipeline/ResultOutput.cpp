@@ -108,7 +108,7 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
         std::min(checkInstance.clauses.size(),
                  static_cast<size_t>(checkInstance.nClauses > 0 ? checkInstance.nClauses : 0));
     for (size_t k = 0; k < clauseCount; ++k) {
-        const WeightedClause& clause = checkInstance.clauses[k];
+        const ClauseView clause = checkInstance.clauses[k];
         if (clauseSatisfied(checkInstance, clause, originalAssignment, AssignmentNumbering::Original))
             satisfied += clause.weight;
         else if (clause.weight == checkInstance.topWeight)

@@ -23,7 +23,7 @@ MaxSatInstance readAsIs(const std::string& name, const std::string& content) {
     return working;
 }
 
-std::vector<int> signedLiterals(const MaxSatInstance& instance, const WeightedClause& clause) {
+std::vector<int> signedLiterals(const MaxSatInstance& instance, const ClauseView& clause) {
     std::vector<int> literals;
     for (const ModelLiteral l : clause.literals) {
         const int original = instance.internalToOriginal[literalVariable(l)] + 1;
@@ -206,7 +206,7 @@ TEST(WcnfReader, HardWeightIsRaisedAboveTheSoftSum) {
         EXPECT_EQ(working.topWeight, c.topWeight);
         EXPECT_EQ(working.totalWeight, c.totalWeight);
         size_t hard = 0;
-        for (const WeightedClause& clause : working.clauses) hard += clause.weight == working.topWeight;
+        for (const ClauseView clause : working.clauses) hard += clause.weight == working.topWeight;
         EXPECT_EQ(hard, working.numHardClauses) << "every hard clause carries the hard weight";
     }
 }
