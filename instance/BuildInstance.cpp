@@ -6,9 +6,8 @@
 // MaxSatInstance::addClause would, but counts occurrences while it goes and
 // builds every occurrence list once at the end, each sized exactly, in
 // clause order: the lists addClause builds, without their regrowth. When the
-// source is handed over for good (the reader's raw instance), the target
-// takes its occurrence vectors as storage and the source's clauses are freed
-// as soon as the target's are built. The clauses are flat (ClauseList), so
+// source is handed over for good (the reader's raw instance), its clauses
+// and occurrence lists are freed as soon as the target's clauses are built. The clauses are flat (ClauseList), so
 // the two copies alive for a moment cost 4 bytes per literal and 12 per
 // clause each.
 
@@ -47,27 +46,14 @@ public:
         target_.clauses.push_back(renumbered_, weight);
     }
 
-    // The occurrence lists, in clause order. `storage` (may be empty) holds
-    // vectors indexed by the source's internal variables whose capacity is
-    // reused for the target variable they became: a variable has at most as
-    // many occurrences in the target as in the source.
-    void buildOccurrences(std::vector<std::vector<OccurrenceEntry>>&& storage) {
-        const auto variables = static_cast<size_t>(target_.numInternalVars);
-        std::vector<std::vector<OccurrenceEntry>>& lists = target_.occurrences;
-        lists.clear();
-        lists.resize(variables);
-        for (size_t t = 0; t < variables; ++t) {
-            const auto source = static_cast<size_t>(target_.internalToOriginal[t]);
-            if (source < storage.size()) {
-                lists[t] = std::move(storage[source]);
-                lists[t].clear();
-            }
-            lists[t].reserve(counts_[t]);
-        }
-        storage.clear();
+    // The occurrence lists, in clause order, each sized from its count.
+    void buildOccurrences() {
+        OccurrenceTable& lists = target_.occurrences;
+        lists.startFill(counts_);
         for (size_t c = 0; c < target_.clauses.size(); ++c)
             for (const ModelLiteral literal : target_.clauses[c].literals)
-                lists[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+                lists.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
+        lists.finishFill();
     }
 
 private:
@@ -164,9 +150,8 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     for (size_t j = 0; j < sourceClauses; ++j)
         if (source.clauses[j].weight != source.topWeight) take(j);
     if (consume) source.clauses.release();
-    std::vector<std::vector<OccurrenceEntry>> storage;
-    if (consume) storage = std::move(source.occurrences);
-    rebuild.buildOccurrences(std::move(storage));
+    if (consume) source.occurrences.release();
+    rebuild.buildOccurrences();
 
     target.nVars = target.numInternalVars;
     // A source hard clause without literals is not added, so the preset

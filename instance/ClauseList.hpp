@@ -93,6 +93,8 @@ public:
         return {literals_.data() + starts_[k], starts_[k + 1] - starts_[k]};
     }
     void setWeight(size_t k, uint64_t weight) { weights_[k] = weight; }
+    // The weights of all clauses, indexed by clause.
+    std::span<const uint64_t> weights() const { return weights_; }
     // Literals of all clauses together.
     size_t literalTotal() const { return literals_.size(); }
 

@@ -42,9 +42,9 @@ void MaxSatInstance::addClause(const WeightedClause& clause) {
         if (internal == -1) {
             internal = numInternalVars++;
             internalToOriginal.push_back(static_cast<int32_t>(original));
-            occurrences.emplace_back();
+            occurrences.appendList({});
         }
-        occurrences[internal].push_back(clauseIndex | (positive ? kSignBit : 0u));
+        occurrences.insert(static_cast<uint32_t>(internal), clauseIndex | (positive ? kSignBit : 0u));
         stored.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
     }
     clauses.push_back(stored, clause.weight);
@@ -61,7 +61,7 @@ void MaxSatInstance::initLiterals() {
     if (nVars >= 0) {
         originalToInternal.resize(static_cast<size_t>(nVars), -1);
         internalToOriginal.reserve(static_cast<size_t>(nVars));
-        occurrences.reserve(static_cast<size_t>(nVars));
+        occurrences.reserve(static_cast<size_t>(nVars), 0);
     }
 }
 
@@ -69,9 +69,9 @@ void MaxSatInstance::rebuildOccurrences() {
     std::vector<uint32_t> counts(static_cast<size_t>(numInternalVars), 0);
     for (const ClauseView clause : clauses)
         for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
-    occurrences.assign(static_cast<size_t>(numInternalVars), {});
-    for (size_t v = 0; v < occurrences.size(); ++v) occurrences[v].reserve(counts[v]);
+    occurrences.startFill(counts);
     for (size_t c = 0; c < clauses.size(); ++c)
         for (const ModelLiteral literal : clauses[c].literals)
-            occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+            occurrences.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
+    occurrences.finishFill();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "instance/ClauseList.hpp"
+#include "instance/OccurrenceTable.hpp"
 
 class MaxSatInstance {
 public:
@@ -32,7 +33,7 @@ public:
     uint32_t numHardClauses = 0;      // hard clause lines taken in by the reader
     double avgSoftWeight = 0.0;       // integer quotient of soft weight sum by count
     std::array<uint32_t, 16> searchFeatures{};  // snapshots written by the local search
-    std::vector<std::vector<OccurrenceEntry>> occurrences;  // per internal variable
+    OccurrenceTable occurrences;      // per internal variable, flat: occurrences[v] is a span
     int32_t numAddedLabels = 0;       // label variables appended by the reader
     // Variables the file declares (the p line's count; without one the
     // highest variable used). The per-variable arrays cover only the
@@ -92,7 +93,9 @@ public:
 
     // Appends `clause`, whose literals carry original 0-based variable
     // indices (all covered by originalToInternal); the stored clause holds
-    // internal indices. New variables get the next internal index.
+    // internal indices. New variables get the next internal index. Each
+    // call moves the occurrence entries of later variables: for building
+    // small instances; large ones are built by the reader.
     void addClause(const WeightedClause& clause);
     // Recomputes every occurrence list from the clauses, each list sized
     // exactly once (no regrowth while a large file is loaded). The result is

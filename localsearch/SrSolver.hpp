@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "instance/BitVector.hpp"
@@ -217,20 +218,21 @@ public:
     int32_t seed;                        // seeds walkRandomState when solve starts
     bool verbose;                        // lines of the repairs
     bool veryVerbose;                    // report of undone improvement steps
-    // Clause weights, indexed by clause: the flips read them without touching
-    // the clause objects.
-    std::vector<uint64_t> clauseWeights;
+    // Clause weights, indexed by clause: the instance's own weight array,
+    // which the flips read directly.
+    std::span<const uint64_t> clauseWeights;
     // The weight of every clause satisfied: the clause weights summed without
     // wrapping, plus the weight that instance.totalWeight still carries for
     // clauses the instance no longer holds (falsified and dropped while it
     // was built). It is congruent to instance.totalWeight modulo 2^64 and
     // equal to it whenever that total did not wrap.
     WideWeight searchTotalWeight = 0;
-    // The occurrence lists of instance.occurrences flattened into one array:
-    // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
-    // occurrenceStart[v + 1]), in the same order.
+    // The occurrence lists of instance.occurrences: the list of variable v
+    // is occurrenceEntries[occurrenceStart[v] .. occurrenceStart[v + 1]),
+    // read in the instance's own flat array; the offsets are the search's,
+    // compact and covering every variable.
     OffsetTable occurrenceStart;
-    std::vector<OccurrenceEntry> occurrenceEntries;
+    std::span<const OccurrenceEntry> occurrenceEntries;
     // Variables with two entries for one clause (a clause holding the same
     // variable twice); the trial flips of the others take a simpler pass.
     BitVector repeatsClause;
