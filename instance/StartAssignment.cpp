@@ -136,7 +136,7 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
         answer = simp->solveWithAssumptions(true, false);
         // Later solves (repairs, restoration) search the simplified clauses
         // without eliminating anything more.
-        simp->preprocessingActive = false;
+        simp->finishPreprocessing();
     }
 
     if (answer != Glucose::truthTrue) {

@@ -11,14 +11,20 @@ using namespace lstest;
 
 namespace {
 
-// The messages of the captured log lines, without "c HH:MM:SS ".
+// The messages of the captured log lines, without "c HH:MM:SS " (an error
+// or warning line keeps its kind, not its time stamp, so that two runs on
+// either side of a second compare equal).
 std::vector<std::string> messagesOf(const std::string& output) {
     std::vector<std::string> messages;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         EXPECT_EQ(line.rfind("c ", 0), 0u) << line;
-        messages.push_back(line.size() > 11 ? line.substr(11) : line);
+        std::string kind;
+        for (const std::string prefix : {"c ERROR ", "c WARNING "})
+            if (line.rfind(prefix, 0) == 0) kind = prefix.substr(2);
+        const size_t stamped = 2 + kind.size() + 9;
+        messages.push_back(line.size() > stamped ? kind + line.substr(stamped) : line);
     }
     return messages;
 }
