@@ -181,14 +181,21 @@ void WcnfReader::readProblemLine() {
     reserveLiterals(clauses);
 }
 
-// The literals of the file (a literal takes at least two bytes, "1 "), and
-// one label literal for each of `clauses` clauses: room that stays address
-// space until used, and spares the literal array its regrowth copies, which
-// would hold the array twice.
+// Room for the literals of `clauses` clauses and one label literal each,
+// which stays address space until used and spares the literal array its
+// regrowth copies (each holds the array twice for a moment). The estimate
+// trusts neither the size hint (a gzip trailer can claim 4 GB) nor the
+// clause count alone: at most two bytes a literal ("1 "), at most
+// kLiteralsPerClauseReserved a clause, and never beyond
+// kMostLiteralsReserved; a file beyond that grows the array instead.
+constexpr uint64_t kLiteralsPerClauseReserved = 16;
+constexpr uint64_t kMostLiteralsReserved = uint64_t{1} << 28;
+
 void WcnfReader::reserveLiterals(uint64_t clauses) {
     const uint64_t size = input_.sizeHint();
     if (size == 0) return;
-    raw_.clauses.reserveLiterals(static_cast<size_t>(std::min<uint64_t>(size / 2 + clauses, UINT32_MAX)));
+    const uint64_t literals = std::min(size / 2, kLiteralsPerClauseReserved * clauses) + clauses;
+    raw_.clauses.reserveLiterals(static_cast<size_t>(std::min(literals, kMostLiteralsReserved)));
 }
 
 void WcnfReader::startHardMarkedFormat() {
