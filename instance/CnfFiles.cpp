@@ -13,10 +13,10 @@ void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path)
         std::exit(1);
     }
     int64_t hardCount = 0;
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         if (clause.weight >= instance.topWeight) ++hardCount;
     std::fprintf(file, "p cnf %d %lld\n", instance.nVars, static_cast<long long>(hardCount));
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         if (clause.weight < instance.topWeight) continue;
         for (const ModelLiteral literal : clause.literals) {
             const long long number = static_cast<long long>(literalVariable(literal)) + 1;

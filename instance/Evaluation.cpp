@@ -15,7 +15,7 @@ bool valueOf(const MaxSatInstance& instance, ModelLiteral literal, const BitVect
 
 }  // namespace
 
-bool clauseSatisfied(const MaxSatInstance& instance, const WeightedClause& clause, const BitVector& assignment,
+bool clauseSatisfied(const MaxSatInstance& instance, const ClauseView& clause, const BitVector& assignment,
                      AssignmentNumbering numbering) {
     for (const ModelLiteral literal : clause.literals)
         if (valueOf(instance, literal, assignment, numbering) == literalIsPositive(literal)) return true;
@@ -25,7 +25,7 @@ bool clauseSatisfied(const MaxSatInstance& instance, const WeightedClause& claus
 uint64_t satisfiedWeight(const MaxSatInstance& instance, const BitVector& assignment,
                          AssignmentNumbering numbering) {
     uint64_t weight = 0;
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         if (clauseSatisfied(instance, clause, assignment, numbering)) weight += clause.weight;
     return weight;
 }
@@ -33,7 +33,7 @@ uint64_t satisfiedWeight(const MaxSatInstance& instance, const BitVector& assign
 uint64_t checkHardClauses(const MaxSatInstance& instance, const BitVector& assignment,
                           AssignmentNumbering numbering, LogKind kind) {
     uint64_t violated = 0;
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         if (clause.weight < instance.topWeight || clauseSatisfied(instance, clause, assignment, numbering)) continue;
         logLine(kind, formatClause(instance, clause, assignment, numbering));
         ++violated;
@@ -41,7 +41,7 @@ uint64_t checkHardClauses(const MaxSatInstance& instance, const BitVector& assig
     return violated;
 }
 
-std::string formatClause(const MaxSatInstance& instance, const WeightedClause& clause, const BitVector& assignment,
+std::string formatClause(const MaxSatInstance& instance, const ClauseView& clause, const BitVector& assignment,
                          AssignmentNumbering numbering) {
     std::string text;
     char number[32];

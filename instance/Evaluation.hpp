@@ -19,7 +19,7 @@
 enum class AssignmentNumbering { Original = 0, Internal = 1 };
 
 // True when some literal is true; a clause without literals never is.
-bool clauseSatisfied(const MaxSatInstance& instance, const WeightedClause& clause, const BitVector& assignment,
+bool clauseSatisfied(const MaxSatInstance& instance, const ClauseView& clause, const BitVector& assignment,
                      AssignmentNumbering numbering);
 
 // Sum of the weights of the satisfied clauses, hard ones included.
@@ -34,5 +34,5 @@ uint64_t checkHardClauses(const MaxSatInstance& instance, const BitVector& assig
 // Each literal in original numbering ("%d"), with "(0)" or "(1)" for its
 // value when the assignment is not empty, then a space; then "w=" and the
 // weight. Example: "3(1) -5(1) w=10"; without an assignment "3 -5 w=10".
-std::string formatClause(const MaxSatInstance& instance, const WeightedClause& clause, const BitVector& assignment,
+std::string formatClause(const MaxSatInstance& instance, const ClauseView& clause, const BitVector& assignment,
                          AssignmentNumbering numbering);

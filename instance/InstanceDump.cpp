@@ -35,7 +35,7 @@ std::string dumpInstance(const MaxSatInstance& instance) {
     appendList(text, "internalToOriginal", instance.internalToOriginal);
     std::vector<int> originalFixed(instance.originalFixedValues.begin(), instance.originalFixedValues.end());
     appendList(text, "originalFixedValues", originalFixed);
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         text += std::to_string(clause.weight);
         text += ':';
         for (const ModelLiteral literal : clause.literals) {

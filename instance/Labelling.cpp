@@ -52,7 +52,11 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
     raw.clauses.reserve(raw.clauses.size() + labels);
     raw.originalToInternal.reserve(raw.originalToInternal.size() + labels);
     raw.internalToOriginal.reserve(raw.internalToOriginal.size() + labels);
-    raw.occurrences.reserve(raw.occurrences.size() + labels);
+    raw.occurrences.reserve(raw.occurrences.size() + labels, raw.occurrences.entryTotal() + 2 * labels);
+    // The literal b of each labelled clause, in the order of clausesToLabel;
+    // all go into their clauses in one pass at the end.
+    std::vector<ModelLiteral> labelLiterals;
+    labelLiterals.reserve(labels);
 
     for (const uint32_t j : bookkeeping.clausesToLabel) {
         assert(raw.clauses[j].weight != raw.topWeight);
@@ -68,20 +72,18 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
         const int32_t internal = raw.numInternalVars++;
         raw.originalToInternal[static_cast<size_t>(label)] = internal;
         raw.internalToOriginal.push_back(label);
-        std::vector<OccurrenceEntry>& occurrences = raw.occurrences.emplace_back();
-        occurrences.reserve(2);
-        occurrences.push_back(unitIndex);  // (-b) in the unit clause
-        WeightedClause& unit = raw.clauses.emplace_back();
-        unit.literals.assign(1, makeModelLiteral(static_cast<uint32_t>(internal), false));
-        unit.weight = raw.clauses[j].weight;
+        const ModelLiteral unit = makeModelLiteral(static_cast<uint32_t>(internal), false);
+        raw.clauses.push_back(std::span<const ModelLiteral>(&unit, 1), raw.clauses[j].weight);
         if (static_cast<int64_t>(raw.clauses.size()) > raw.nClauses) ++raw.nClauses;
 
         // Clause j becomes C | b and hard.
-        WeightedClause& clause = raw.clauses[j];
-        clause.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), true));
-        occurrences.push_back(static_cast<uint32_t>(j) | kSignBit);
-        clause.weight = raw.topWeight;
+        labelLiterals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), true));
+        // b occurs negated in its unit and positively in clause j.
+        const OccurrenceEntry entries[] = {unitIndex, static_cast<uint32_t>(j) | kSignBit};
+        raw.occurrences.appendList(entries);
+        raw.clauses.setWeight(j, raw.topWeight);
         raw.totalWeight += raw.topWeight;
     }
+    raw.clauses.extendClauses(bookkeeping.clausesToLabel, labelLiterals);
     logInfo(formatText("added labels = %d", raw.numAddedLabels));
 }

@@ -16,6 +16,7 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
     searchFeatures = other.searchFeatures;
     occurrences = std::exchange(other.occurrences, {});
     numAddedLabels = other.numAddedLabels;
+    numDeclaredVars = other.numDeclaredVars;
     nVars = other.nVars;
     nClauses = other.nClauses;
     totalWeight = other.totalWeight;
@@ -32,9 +33,8 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
 
 void MaxSatInstance::addClause(const WeightedClause& clause) {
     const uint32_t clauseIndex = static_cast<uint32_t>(clauses.size());
-    WeightedClause stored;
-    stored.weight = clause.weight;
-    stored.literals.reserve(clause.literals.size());
+    std::vector<ModelLiteral> stored;
+    stored.reserve(clause.literals.size());
     for (const ModelLiteral literal : clause.literals) {
         const uint32_t original = literalVariable(literal);
         const bool positive = literalIsPositive(literal);
@@ -42,12 +42,12 @@ void MaxSatInstance::addClause(const WeightedClause& clause) {
         if (internal == -1) {
             internal = numInternalVars++;
             internalToOriginal.push_back(static_cast<int32_t>(original));
-            occurrences.emplace_back();
+            occurrences.appendList({});
         }
-        occurrences[internal].push_back(clauseIndex | (positive ? kSignBit : 0u));
-        stored.literals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
+        occurrences.insert(static_cast<uint32_t>(internal), clauseIndex | (positive ? kSignBit : 0u));
+        stored.push_back(makeModelLiteral(static_cast<uint32_t>(internal), positive));
     }
-    clauses.push_back(std::move(stored));
+    clauses.push_back(stored, clause.weight);
     if (static_cast<int64_t>(clauses.size()) > nClauses) ++nClauses;
 }
 
@@ -61,17 +61,17 @@ void MaxSatInstance::initLiterals() {
     if (nVars >= 0) {
         originalToInternal.resize(static_cast<size_t>(nVars), -1);
         internalToOriginal.reserve(static_cast<size_t>(nVars));
-        occurrences.reserve(static_cast<size_t>(nVars));
+        occurrences.reserve(static_cast<size_t>(nVars), 0);
     }
 }
 
 void MaxSatInstance::rebuildOccurrences() {
     std::vector<uint32_t> counts(static_cast<size_t>(numInternalVars), 0);
-    for (const WeightedClause& clause : clauses)
+    for (const ClauseView clause : clauses)
         for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
-    occurrences.assign(static_cast<size_t>(numInternalVars), {});
-    for (size_t v = 0; v < occurrences.size(); ++v) occurrences[v].reserve(counts[v]);
+    occurrences.startFill(counts);
     for (size_t c = 0; c < clauses.size(); ++c)
         for (const ModelLiteral literal : clauses[c].literals)
-            occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+            occurrences.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
+    occurrences.finishFill();
 }

@@ -18,30 +18,13 @@
 // The instance is a plain value type: stages hand it on by move, the local
 // search works on its own copy.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// Bits 0..30: internal variable index; bit 31 set for a positive literal.
-using ModelLiteral = uint32_t;
-// Bits 0..30: clause index; bit 31: sign of the variable's literal there.
-using OccurrenceEntry = uint32_t;
-
-constexpr uint32_t kSignBit = 0x80000000u;
-constexpr uint32_t kIndexMask = 0x7FFFFFFFu;
-
-inline ModelLiteral makeModelLiteral(uint32_t variable, bool positive) {
-    return variable | (positive ? kSignBit : 0u);
-}
-inline uint32_t literalVariable(ModelLiteral literal) { return literal & kIndexMask; }
-inline bool literalIsPositive(ModelLiteral literal) { return (literal & kSignBit) != 0; }
-inline uint32_t occurrenceClause(OccurrenceEntry entry) { return entry & kIndexMask; }
-inline bool occurrenceIsPositive(OccurrenceEntry entry) { return (entry & kSignBit) != 0; }
-
-struct WeightedClause {
-    std::vector<ModelLiteral> literals;  // input order; duplicates kept
-    uint64_t weight = 0;
-};
+#include "instance/ClauseList.hpp"
+#include "instance/OccurrenceTable.hpp"
 
 class MaxSatInstance {
 public:
@@ -50,13 +33,21 @@ public:
     uint32_t numHardClauses = 0;      // hard clause lines taken in by the reader
     double avgSoftWeight = 0.0;       // integer quotient of soft weight sum by count
     std::array<uint32_t, 16> searchFeatures{};  // snapshots written by the local search
-    std::vector<std::vector<OccurrenceEntry>> occurrences;  // per internal variable
+    OccurrenceTable occurrences;      // per internal variable, flat: occurrences[v] is a span
     int32_t numAddedLabels = 0;       // label variables appended by the reader
+    // Variables the file declares (the p line's count; without one the
+    // highest variable used). The per-variable arrays cover only the
+    // variables up to the highest one a clause line uses, so the original
+    // indices originalToInternal.size() - numAddedLabels .. numDeclaredVars - 1
+    // belong to variables that occur in no clause: they have no entry
+    // anywhere, and the solution line prints them false. Label variables
+    // take the original indices right after the covered ones.
+    int32_t numDeclaredVars = 0;
     int32_t nVars = 0;
     int32_t nClauses = 0;
     uint64_t totalWeight = 0;         // hard clauses counted with topWeight
     uint64_t topWeight = 0;
-    std::vector<WeightedClause> clauses;
+    ClauseList clauses;  // flat: clauses[k].literals, clauses[k].weight
     std::vector<int32_t> fixedValues;        // per internal variable: 1 true, -1 false, 0 free
     int32_t numInternalVars = 0;
     std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
@@ -79,11 +70,32 @@ public:
     MaxSatInstance(MaxSatInstance&& other) noexcept;
     MaxSatInstance& operator=(MaxSatInstance&& other) noexcept;
 
-    bool isHard(const WeightedClause& clause) const { return clause.weight == topWeight; }
+    bool isHard(const ClauseView& clause) const { return clause.weight == topWeight; }
+
+    // An assignment listed over every declared variable and then the labels
+    // (a starting-assignment file) has its entry `position` at the original
+    // index this returns, or -1 for a declared variable that occurs in no
+    // clause or a position beyond the labels.
+    int64_t originalIndexOfListed(uint64_t position) const {
+        const auto mapped = static_cast<int64_t>(originalToInternal.size());
+        const int64_t covered = mapped - numAddedLabels;
+        const auto at = static_cast<int64_t>(position);
+        if (at < covered) return at;
+        if (at < numDeclaredVars) return -1;
+        const int64_t original = at - std::max<int64_t>(numDeclaredVars - covered, 0);
+        return original < mapped ? original : -1;
+    }
+    // Positions 0 .. listedCount() - 1 can have an original index.
+    uint64_t listedCount() const {
+        const auto mapped = static_cast<int64_t>(originalToInternal.size());
+        return static_cast<uint64_t>(mapped + std::max<int64_t>(numDeclaredVars - (mapped - numAddedLabels), 0));
+    }
 
     // Appends `clause`, whose literals carry original 0-based variable
     // indices (all covered by originalToInternal); the stored clause holds
-    // internal indices. New variables get the next internal index.
+    // internal indices. New variables get the next internal index. Each
+    // call moves the occurrence entries of later variables: for building
+    // small instances; large ones are built by the reader.
     void addClause(const WeightedClause& clause);
     // Recomputes every occurrence list from the clauses, each list sized
     // exactly once (no regrowth while a large file is loaded). The result is

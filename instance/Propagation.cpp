@@ -79,7 +79,7 @@ uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedVa
             const uint32_t c = thisPass.top();
             thisPass.pop();
             if (literalCounters[c] != 1 || !raw.isHard(raw.clauses[c])) continue;
-            const WeightedClause& clause = raw.clauses[c];
+            const ClauseView clause = raw.clauses[c];
             const auto free = std::find_if(clause.literals.begin(), clause.literals.end(),
                                            [&](ModelLiteral l) { return fixedValues[literalVariable(l)] == 0; });
             if (free == clause.literals.end()) continue;

@@ -32,16 +32,16 @@ void ReadIndexing::indexStoredClauses(MaxSatInstance& raw, ReadBookkeeping& book
                 __builtin_prefetch(&flags[literalVariable(literal)]);
             }
         }
-        WeightedClause& clause = raw.clauses[c];
-        const bool hard = clause.weight == hardWeight;
-        for (ModelLiteral& literal : clause.literals) {
+        const bool hard = raw.clauses[c].weight == hardWeight;
+        const std::span<ModelLiteral> literals = raw.clauses.mutableLiterals(c);
+        for (ModelLiteral& literal : literals) {
             const uint32_t v = literalVariable(literal);
             literal = indexLiteral(raw, flags[v], v, literalIsPositive(literal), hard);
         }
-        if (clause.literals.size() == 1 && !hard) {
+        if (literals.size() == 1 && !hard) {
             // The unit's variable, back from the renumbered literal.
-            const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(clause.literals[0])]);
-            recordSoftUnit(flags[v], signShift(literalIsPositive(clause.literals[0])));
+            const auto v = static_cast<size_t>(raw.internalToOriginal[literalVariable(literals[0])]);
+            recordSoftUnit(flags[v], signShift(literalIsPositive(literals[0])));
         }
     }
 }
@@ -56,15 +56,18 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
     // Every list gets its exact size first; the entries then go in, in
     // clause order: the lists addClause builds. Labelling may add one list
     // per soft clause: room for them is only address space until used.
+    // Each new list has two entries.
     const auto variables = static_cast<size_t>(raw.numInternalVars);
-    raw.occurrences.reserve(variables + raw.numSoftClauses);
-    raw.occurrences.assign(variables, {});
+    std::vector<uint32_t> counts(variables);
     for (size_t i = 0; i < variables; ++i) {
         if (i + kPrefetchDistance < variables)
             __builtin_prefetch(&slots_[static_cast<size_t>(raw.internalToOriginal[i + kPrefetchDistance])]);
-        raw.occurrences[i].reserve(slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
+        counts[i] = slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences;
     }
     slots_ = {};
+    raw.occurrences.reserve(variables + raw.numSoftClauses, raw.clauses.literalTotal() + 2 * size_t{raw.numSoftClauses});
+    raw.occurrences.startFill(counts);
+    counts = {};
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
     toLabel.clear();
     const bool rewriteHard = hardWeight != raw.topWeight;
@@ -72,26 +75,25 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
         if (c + 3 * kPrefetchDistance < clauseCount)
             __builtin_prefetch(raw.clauses[c + 3 * kPrefetchDistance].literals.data());
         if (c + 2 * kPrefetchDistance < clauseCount) {
-            const std::vector<ModelLiteral>& ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
-            for (const ModelLiteral literal : ahead) __builtin_prefetch(&raw.occurrences[literalVariable(literal)]);
+            const std::span<const ModelLiteral> ahead = raw.clauses[c + 2 * kPrefetchDistance].literals;
+            for (const ModelLiteral literal : ahead) __builtin_prefetch(raw.occurrences.fillAddress(literalVariable(literal)));
             if (ahead.size() == 1) __builtin_prefetch(&raw.internalToOriginal[literalVariable(ahead[0])]);
         }
         if (c + kPrefetchDistance < clauseCount) {
-            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals) {
-                const std::vector<OccurrenceEntry>& list = raw.occurrences[literalVariable(literal)];
-                __builtin_prefetch(list.data() + list.size(), 1);
-            }
+            for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals)
+                __builtin_prefetch(raw.occurrences.nextSlotAddress(literalVariable(literal)), 1);
         }
-        WeightedClause& clause = raw.clauses[c];
-        if (rewriteHard && clause.weight == hardWeight) clause.weight = raw.topWeight;
+        if (rewriteHard && raw.clauses[c].weight == hardWeight) raw.clauses.setWeight(c, raw.topWeight);
+        const ClauseView clause = raw.clauses[c];
         for (const ModelLiteral literal : clause.literals)
-            raw.occurrences[literalVariable(literal)].push_back(static_cast<uint32_t>(c) | (literal & kSignBit));
+            raw.occurrences.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
         if (clause.weight != raw.topWeight && !isIdentifiedLabel(raw, bookkeeping, clause))
             toLabel.push_back(static_cast<uint32_t>(c));
     }
+    raw.occurrences.finishFill();
 }
 
-bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause) {
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const ClauseView& clause) {
     if (clause.literals.size() != 1) return false;
     const ModelLiteral literal = clause.literals[0];
     const auto original = static_cast<size_t>(raw.internalToOriginal[literalVariable(literal)]);

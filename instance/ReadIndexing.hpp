@@ -88,4 +88,4 @@ private:
 // every variable whether one of its soft unit clauses is such a label, and
 // a label variable has exactly one soft unit clause of that sign, so the
 // clause's own variable decides.
-bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const WeightedClause& clause);
+bool isIdentifiedLabel(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, const ClauseView& clause);

@@ -20,13 +20,15 @@ Glucose::Literal solverLiteral(ModelLiteral literal) {
 // (no internal index, or beyond its variables) are ignored.
 void applyAssignmentFile(SatInstanceLoader& loader) {
     const BitVector values = readAssignmentFile(loader.assignmentFile);
-    const std::vector<int32_t>& toInternal = loader.instance.originalToInternal;
-    const size_t covered = std::min(values.size(), toInternal.size());
+    const MaxSatInstance& instance = loader.instance;
+    const size_t listed = std::min<uint64_t>(values.size(), instance.listedCount());
     Glucose::Solver& solver = *loader.solver;
-    for (size_t original = 0; original < covered; ++original) {
-        const int32_t internal = toInternal[original];
+    for (size_t position = 0; position < listed; ++position) {
+        const int64_t original = instance.originalIndexOfListed(position);
+        if (original < 0) continue;
+        const int32_t internal = instance.originalToInternal[static_cast<size_t>(original)];
         if (internal < 0 || internal >= solver.numberOfVariables()) continue;
-        const bool value = values[original];
+        const bool value = values[position];
         solver.phasePreference[internal] = value ? 0 : 1;
         if (loader.assumptions != nullptr) loader.assumptions->push(Glucose::makeLiteral(internal, !value));
     }
@@ -46,6 +48,7 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
     assert(loader.solver != nullptr);
     Glucose::Solver& solver = *loader.solver;
     if (incremental) solver.incrementalMode = 1;
+    solver.reserveVariables(loader.instance.numInternalVars);
     for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) solver.createVariable(true, true);
     if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
     loadHardClauses(loader);
@@ -58,10 +61,18 @@ void loadHardClauses(SatInstanceLoader& loader) {
         loader.freezeSoftVariables ? dynamic_cast<Glucose::SimpSolver*>(loader.solver) : nullptr;
     assert(!loader.freezeSoftVariables || freezing != nullptr);
 
+    // The arena takes every hard clause in one allocation (three header
+    // words, the literals and an extra word at most): grown clause by clause,
+    // each regrowth would hold the old and the new arena at once.
+    uint64_t words = solver.clauseArena.size;
+    for (const ClauseView clause : instance.clauses)
+        if (clause.weight >= instance.topWeight) words += clause.literals.size() + 4;
+    if (words <= UINT32_MAX) solver.clauseArena.reserve(static_cast<uint32_t>(words));
+
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.
     Glucose::SolverVector<Glucose::Literal> buffer;
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         if (clause.weight >= instance.topWeight) {
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));

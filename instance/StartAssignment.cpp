@@ -65,7 +65,7 @@ void rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solv
     // literals, or is satisfied (-1) by a fixed one.
     std::vector<int32_t> counters(workingInstance.clauses.size(), 0);
     for (size_t k = 0; k < workingInstance.clauses.size(); ++k) {
-        const WeightedClause& clause = workingInstance.clauses[k];
+        const ClauseView clause = workingInstance.clauses[k];
         if (clause.weight >= workingInstance.topWeight) continue;
         int32_t count = 0;
         for (const ModelLiteral literal : clause.literals) {
@@ -139,7 +139,7 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
         answer = simp->solveWithAssumptions(true, false);
         // Later solves (repairs, restoration) search the simplified clauses
         // without eliminating anything more.
-        simp->preprocessingActive = false;
+        simp->finishPreprocessing();
     }
 
     // Unsatisfiable with the solver left inconsistent: refuted without the

@@ -11,9 +11,11 @@
 //                              format, 'h' marking a hard clause.
 //
 // A clause may span lines: its 0 ends it, not the line feed. In the formats
-// with a p line the bookkeeping is sized from the declared counts, so a
-// literal may only name a declared variable; without a p line it grows with
-// the highest variable seen.
+// with a p line a literal may only name a declared variable. Either way the
+// per-variable bookkeeping grows with the highest variable a clause line
+// uses, never to the declared count: the declared variables above it occur
+// in no clause, take no memory and are printed false (numDeclaredVars), so
+// that a few bytes declaring two billion variables cannot ask for gigabytes.
 //
 // Where the file gives no hard weight, it is 1 + the sum of the soft
 // weights, known only at the end. Until then hard clauses carry a pending
@@ -63,6 +65,9 @@ constexpr uint64_t kPendingTopWeight = UINT64_MAX;
 // line that declares the count is the way to go beyond.
 constexpr int32_t kMostVariablesWithoutProblemLine = 1 << 28;
 
+// Clauses reserved for from a p line when the source cannot tell its size.
+constexpr uint64_t kClausesReservedUnsized = 1 << 20;
+
 class WcnfReader {
 public:
     WcnfReader(MaxSatInstance& working, int32_t timeLimitSeconds)
@@ -79,6 +84,7 @@ private:
     void takeLiteral(int32_t literal, bool hard, bool added);
     void growVariables(int64_t count);
     void reserveFromSizeHint();
+    void reserveLiterals(uint64_t clauses);
     void fixPendingTopWeight();
     // Error line "line N: " + `problem`, status 1.
     [[noreturn]] void fail(const std::string& problem) const;
@@ -103,7 +109,8 @@ private:
     uint64_t firstSoftWeight_ = 0;
     bool timedOut_ = false;
     bool seenClauseLine_ = false;
-    int32_t declaredVars_ = 0;  // without a p line: the variables covered so far
+    int32_t declaredVars_ = 0;  // the p line's count; without one the variables covered so far
+    int32_t coveredVars_ = 0;   // variables 1 .. coveredVars_ have bookkeeping (the highest used)
     int32_t declaredClauses_ = 0;
     uint64_t softWeightSum_ = 0;  // formats whose hard weight is computed
     uint64_t hardLines_ = 0;
@@ -126,8 +133,8 @@ void WcnfReader::checkTime() {
     // declared counts.
     timedOut_ = true;
     working_.nClauses = declaredClauses_;
-    working_.nVars = format_ == WcnfFormat::HardMarked ? 0 : declaredVars_;
-    working_.initLiterals();
+    working_.nVars = format_ == WcnfFormat::HardMarked ? 0 : coveredVars_;
+    working_.numDeclaredVars = declaredVars_;
 }
 
 void WcnfReader::readProblemLine() {
@@ -157,10 +164,6 @@ void WcnfReader::readProblemLine() {
     if (declaredVars_ < 0) fail(formatText("negative variable count %d in the p line", declaredVars_));
     if (declaredClauses_ < 0) fail(formatText("negative clause count %d in the p line", declaredClauses_));
 
-    const auto variables = static_cast<size_t>(declaredVars_);
-    book_.resizeVariables(variables);
-    indexing_.resizeVariables(variables);
-    raw_.nVars = declaredVars_;
     raw_.nClauses = declaredClauses_;
     raw_.topWeight = topWeight;
     working_.topWeight = topWeight;
@@ -168,11 +171,31 @@ void WcnfReader::readProblemLine() {
     // clause array then would copy it whole and fault in all its pages once
     // more. Room for them is only address space until it is used; it is
     // taken when the file can hold that many clauses (a clause line takes
-    // at least four bytes: "1 0" and a line feed), and before initLiterals,
-    // whose own reservation then finds it.
-    if (const uint64_t size = input_.sizeHint(); size > 0)
-        raw_.clauses.reserve(2 * static_cast<size_t>(std::min<uint64_t>(declaredClauses_, size / 4)));
-    raw_.initLiterals();
+    // at least four bytes: "1 0" and a line feed). A source that cannot
+    // tell its size gets room for at most kClausesReservedUnsized clauses:
+    // the declared count alone must not reserve more than the file holds.
+    const uint64_t size = input_.sizeHint();
+    const uint64_t bound = size > 0 ? size / 4 : kClausesReservedUnsized;
+    const uint64_t clauses = std::min<uint64_t>(declaredClauses_, bound);
+    raw_.clauses.reserve(2 * static_cast<size_t>(clauses));
+    reserveLiterals(clauses);
+}
+
+// Room for the literals of `clauses` clauses and one label literal each,
+// which stays address space until used and spares the literal array its
+// regrowth copies (each holds the array twice for a moment). The estimate
+// trusts neither the size hint (a gzip trailer can claim 4 GB) nor the
+// clause count alone: at most two bytes a literal ("1 "), at most
+// kLiteralsPerClauseReserved a clause, and never beyond
+// kMostLiteralsReserved; a file beyond that grows the array instead.
+constexpr uint64_t kLiteralsPerClauseReserved = 16;
+constexpr uint64_t kMostLiteralsReserved = uint64_t{1} << 28;
+
+void WcnfReader::reserveLiterals(uint64_t clauses) {
+    const uint64_t size = input_.sizeHint();
+    if (size == 0) return;
+    const uint64_t literals = std::min(size / 2, kLiteralsPerClauseReserved * clauses) + clauses;
+    raw_.clauses.reserveLiterals(static_cast<size_t>(std::min(literals, kMostLiteralsReserved)));
 }
 
 void WcnfReader::startHardMarkedFormat() {
@@ -200,15 +223,18 @@ void WcnfReader::reserveFromSizeHint() {
     // A clause line takes at least four bytes ("1 0" and a line feed).
     expected = std::min({expected, total / 4, uint64_t{INT32_MAX}});
     raw_.clauses.reserve(2 * static_cast<size_t>(expected));
+    reserveLiterals(expected);
 }
 
-// Grows the per-variable containers to `count` variables (no p line).
+// Grows the per-variable containers to `count` variables, the highest
+// variable used so far (without a p line also the declared count).
 void WcnfReader::growVariables(int64_t count) {
     const auto variables = static_cast<size_t>(count);
     book_.resizeVariables(variables);
     indexing_.resizeVariables(variables);
     raw_.originalToInternal.resize(variables, -1);
-    declaredVars_ = static_cast<int32_t>(count);
+    coveredVars_ = static_cast<int32_t>(count);
+    if (format_ == WcnfFormat::HardMarked) declaredVars_ = coveredVars_;
 }
 
 // Takes one literal of a clause line: an added clause keeps it, in the
@@ -216,7 +242,7 @@ void WcnfReader::growVariables(int64_t count) {
 // the original one; the literals of a clause line that is not added only go
 // into the bookkeeping, right here.
 void WcnfReader::takeLiteral(int32_t literal, bool hard, bool added) {
-    // The caller has checked 1 <= |literal| <= declaredVars_.
+    // The caller has checked 1 <= |literal| <= coveredVars_.
     const auto v = static_cast<int32_t>((literal < 0 ? -static_cast<int64_t>(literal) : literal) - 1);
     const bool positive = literal > 0;
     if (v >= book_.seenVariables) book_.seenVariables = v + 1;
@@ -289,11 +315,11 @@ void WcnfReader::readClauseLine() {
     clause_.literals.clear();
     clause_.weight = weight;
     for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal")) {
-        if (literal > declaredVars_ || literal < -declaredVars_) {
+        if (literal > coveredVars_ || literal < -coveredVars_) {
             const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
-            if (format_ != WcnfFormat::HardMarked)
+            if (format_ != WcnfFormat::HardMarked && magnitude > declaredVars_)
                 fail(formatText("literal %d exceeds the declared variable count %d", literal, declaredVars_));
-            if (magnitude > kMostVariablesWithoutProblemLine)
+            if (format_ == WcnfFormat::HardMarked && magnitude > kMostVariablesWithoutProblemLine)
                 fail(formatText("variable %lld is beyond %d, the highest variable number a file without a p "
                                 "line may use",
                                 static_cast<long long>(magnitude), kMostVariablesWithoutProblemLine));
@@ -313,11 +339,7 @@ void WcnfReader::readClauseLine() {
             recordSoftUnit(book_.variableFlags[v], signShift(literalIsPositive(unit)));
         }
     }
-    // A soft clause gets room for the label literal that labelling may add.
-    WeightedClause& stored = raw_.clauses.emplace_back();
-    stored.weight = weight;
-    stored.literals.reserve(clause_.literals.size() + (hard ? 0 : 1));
-    stored.literals.assign(clause_.literals.begin(), clause_.literals.end());
+    raw_.clauses.push_back(clause_.literals, weight);
     ++clausesAdded_;
     if (clausesAdded_ == kClausesBeforeEstimate && format_ == WcnfFormat::HardMarked) reserveFromSizeHint();
 }
@@ -381,6 +403,7 @@ bool WcnfReader::read(const std::string& fileName) {
             : static_cast<double>((raw_.totalWeight - uint64_t{raw_.numHardClauses} * raw_.topWeight) /
                                   raw_.numSoftClauses);
     raw_.nClauses = clausesAdded_;
+    raw_.numDeclaredVars = declaredVars_;
     if (!indexWhileReading_) indexing_.indexStoredClauses(raw_, book_, hardWeight);
     indexing_.finish(raw_, book_, hardWeight);
     raw_.setNumVars(book_.seenVariables);

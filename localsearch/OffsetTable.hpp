@@ -27,6 +27,22 @@ public:
         else narrowOffsets_.assign(starts.begin(), starts.end());
     }
 
+    // Starts the table anew for `count` offsets, none above `total`, which
+    // push then appends one by one: no second array of 64-bit offsets is
+    // needed to build it.
+    void start(size_t count, uint64_t total) {
+        wide_ = total > 0xFFFFFFFFu;
+        narrowOffsets_ = {};
+        wideOffsets_ = {};
+        if (wide_) wideOffsets_.reserve(count);
+        else narrowOffsets_.reserve(count);
+    }
+    void push(uint64_t offset) {
+        assert(wide_ || offset <= 0xFFFFFFFFu);
+        if (wide_) wideOffsets_.push_back(offset);
+        else narrowOffsets_.push_back(static_cast<uint32_t>(offset));
+    }
+
     uint64_t operator[](size_t i) const {
         assert(i < size());
         return wide_ ? wideOffsets_[i] : narrowOffsets_[i];

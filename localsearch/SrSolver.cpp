@@ -5,12 +5,24 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "localsearch/Random.hpp"
 
 SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters& parameters,
                    Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
-    : instance(sourceInstance),
+    : SrSolver(&sourceInstance, nullptr, parameters, satSolverIn, satInstanceIn) {}
+
+SrSolver::SrSolver(MaxSatInstance&& sourceInstance, const SearchParameters& parameters,
+                   Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
+    : SrSolver(nullptr, std::make_unique<const MaxSatInstance>(std::move(sourceInstance)), parameters, satSolverIn,
+               satInstanceIn) {}
+
+SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatInstance> owned,
+                   const SearchParameters& parameters, Glucose::Solver* satSolverIn, MaxSatInstance* satInstanceIn)
+    : ownedInstance(std::move(owned)),
+      instance(borrowed != nullptr ? *borrowed : *ownedInstance),
+      searchFeatures(instance.searchFeatures),
       maxIterations(parameters.maxIterations),
       timeoutSeconds(parameters.timeoutSeconds),
       geomParameter(parameters.geomParameter),
@@ -42,16 +54,16 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     changedSinceBestSet.resetUniverse(nVars);
     unsatCandidates.resetUniverse(nClauses);
 
-    clauseWeights.resize(nClauses);
-    std::vector<uint64_t> starts(static_cast<size_t>(nClauses) + 1);
-    uint64_t literalTotal = 0;
+    clauseWeights = instance.clauses.weights();
+    const uint64_t literalTotal = instance.clauses.literalTotal();
+    clauseLiteralStart.start(static_cast<size_t>(nClauses) + 1, literalTotal);
+    uint64_t literalsBefore = 0;
     for (uint32_t k = 0; k < nClauses; ++k) {
-        clauseWeights[k] = instance.clauses[k].weight;
-        starts[k] = literalTotal;
-        literalTotal += instance.clauses[k].literals.size();
+        const ClauseView clause = instance.clauses[k];
+        clauseLiteralStart.push(literalsBefore);
+        literalsBefore += clause.literals.size();
     }
-    starts[nClauses] = literalTotal;
-    clauseLiteralStart.assign(starts);
+    clauseLiteralStart.push(literalTotal);
 
     // The 64-bit difference between the instance's total and the wrapped
     // clause sum is the weight of the dropped clauses (exact while that weight
@@ -62,28 +74,32 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
         const uint64_t weight = clauseWeights[k];
         searchTotalWeight += weight;
         wrappedClauseSum += weight;
-        if (starts[k + 1] > starts[k]) satisfiableWeight += weight;
+        if (clauseLiteralStart[k + 1] > clauseLiteralStart[k]) satisfiableWeight += weight;
         if (weight != instance.topWeight) softWeightSum += weight;
     }
     hardWeightDominates = softWeightSum < WideWeight{instance.topWeight};
     searchTotalWeight += instance.totalWeight - wrappedClauseSum;
     clauseLiterals.reserve(literalTotal);
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());
 
     // Variables without occurrence list (declared but never used) get an
     // empty range.
-    starts.assign(static_cast<size_t>(nVars) + 1, 0);
+    const auto listCount = [&](uint32_t v) -> uint64_t {
+        return v < instance.occurrences.size() ? instance.occurrences[v].size() : 0;
+    };
     uint64_t total = 0;
+    for (uint32_t v = 0; v < nVars; ++v) total += listCount(v);
+    occurrenceStart.start(static_cast<size_t>(nVars) + 1, total);
+    uint64_t entriesBefore = 0;
     for (uint32_t v = 0; v < nVars; ++v) {
-        starts[v] = total;
-        if (v < instance.occurrences.size()) total += instance.occurrences[v].size();
+        occurrenceStart.push(entriesBefore);
+        entriesBefore += listCount(v);
     }
-    starts[nVars] = total;
-    occurrenceStart.assign(starts);
-    occurrenceEntries.reserve(total);
-    for (const std::vector<OccurrenceEntry>& list : instance.occurrences)
-        occurrenceEntries.insert(occurrenceEntries.end(), list.begin(), list.end());
+    occurrenceStart.push(total);
+    // The lists lie in the instance's table in this order already.
+    occurrenceEntries = instance.occurrences.entries();
+    assert(occurrenceEntries.size() == total);
 
     // A clause's entries in a list are adjacent, so a repeated clause shows
     // as two neighbours naming the same clause.
@@ -99,11 +115,6 @@ SrSolver::SrSolver(const MaxSatInstance& sourceInstance, const SearchParameters&
     // against a cache share of 1 MiB.
     const uint64_t hotBytes = uint64_t{nClauses} * (4 + 8 + 4) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 4;
     prefetchPays = hotBytes > (uint64_t{1} << 20);
-}
-
-void SrSolver::storeLiteralOrder() {
-    for (uint32_t k = 0; k < numClauses(); ++k)
-        std::copy(literalsBegin(k), literalsEnd(k), instance.clauses[k].literals.begin());
 }
 
 // The work-based clock: approxTimeFactor * 10000 clause visits count as one

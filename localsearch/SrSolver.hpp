@@ -36,8 +36,11 @@
 // one fixed order that every order-dependent choice (flipping back, the next
 // clause of a random walk, the order of unsatSample) follows.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "instance/BitVector.hpp"
@@ -56,7 +59,14 @@ constexpr uint32_t kNoClause = 0xFFFFFFFFu;
 
 class SrSolver {
 public:
+    // The search reads `instance` for as long as it lives and copies only
+    // what it permutes or reads in its hot loops (the flat arrays below), so
+    // that a large instance is not held twice. The instance must outlive the
+    // search and must not change under it.
     SrSolver(const MaxSatInstance& instance, const SearchParameters& parameters,
+             Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+    // The same search over an instance it takes over and owns.
+    SrSolver(MaxSatInstance&& instance, const SearchParameters& parameters,
              Glucose::Solver* satSolver, MaxSatInstance* satInstance);
     ~SrSolver();
     SrSolver(const SrSolver&) = delete;
@@ -77,8 +87,6 @@ public:
     // Back to the best assignment, free flips of the label variables, mark.
     void finishSearch();
     void printStatistics() const;
-    // Copies the search's literal order back into instance.clauses.
-    void storeLiteralOrder();
 
     // --- Flips (flip.cpp) -------------------------------------------------
     // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
@@ -140,7 +148,12 @@ public:
 
     // --- State, in this order ----------------------------------------------
     BitVector assignmentBeforeStep;      // copy at the start of each step, only with veryVerbose
-    MaxSatInstance instance;             // own copy; clause literal order is permuted by the search
+    // Set only when the search was given an instance to own.
+    std::unique_ptr<const MaxSatInstance> ownedInstance;
+    const MaxSatInstance& instance;      // read only; the flat copies below hold what the search permutes
+    // Snapshots of search figures, printed with the statistics (autoparam.cpp),
+    // starting from those of the instance.
+    std::array<uint32_t, 16> searchFeatures{};
     int32_t maxIterations;               // outer iteration limit
     int32_t iterationsWithoutImprovement = 0;  // since the best was last reached (or last repair)
     int32_t timeoutSeconds;              // time limit, seconds since program start
@@ -199,9 +212,9 @@ public:
     bool verbose;                        // lines of the repairs
     bool veryVerbose;                    // report of undone improvement steps
     bool evaluationOutput;               // option mse, see SearchParameters
-    // Clause weights, indexed by clause: the flips read them without touching
-    // the clause objects.
-    std::vector<uint64_t> clauseWeights;
+    // Clause weights, indexed by clause: the instance's own weight array,
+    // which the flips read directly.
+    std::span<const uint64_t> clauseWeights;
     // The weight of every clause satisfied: the clause weights summed without
     // wrapping, plus the weight that instance.totalWeight still carries for
     // clauses the instance no longer holds (falsified and dropped while it
@@ -215,11 +228,12 @@ public:
     // True when topWeight exceeds the sum of all soft weights: an objective
     // of at least hardWeightSum then means every hard clause is satisfied.
     bool hardWeightDominates = false;
-    // The occurrence lists of instance.occurrences flattened into one array:
-    // the list of variable v is occurrenceEntries[occurrenceStart[v] ..
-    // occurrenceStart[v + 1]), in the same order.
+    // The occurrence lists of instance.occurrences: the list of variable v
+    // is occurrenceEntries[occurrenceStart[v] .. occurrenceStart[v + 1]),
+    // read in the instance's own flat array; the offsets are the search's,
+    // compact and covering every variable.
     OffsetTable occurrenceStart;
-    std::vector<OccurrenceEntry> occurrenceEntries;
+    std::span<const OccurrenceEntry> occurrenceEntries;
     // Variables with two entries for one clause (a clause holding the same
     // variable twice); the trial flips of the others take a simpler pass.
     BitVector repeatsClause;
@@ -230,8 +244,7 @@ public:
     // The clause literal lists flattened the same way: clause k holds
     // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
     // The search reads and permutes this copy (the scans of doubly satisfied
-    // clauses shuffle it in place); storeLiteralOrder writes the order back
-    // into instance.clauses when the search ends.
+    // clauses shuffle it in place); instance.clauses keep their order.
     OffsetTable clauseLiteralStart;
     std::vector<ModelLiteral> clauseLiterals;
     // Reused scratch of the shuffled scans over virtual copies, for the
@@ -272,6 +285,10 @@ public:
     }
 
 private:
+    // Both public constructors: `owned` is null when `borrowed` is the instance.
+    SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatInstance> owned,
+             const SearchParameters& parameters, Glucose::Solver* satSolver, MaxSatInstance* satInstance);
+
     template <bool kCollectBroken, bool kCollectDouble, bool kRecordUnsat>
     WeightDelta flipWith(uint32_t v, std::vector<uint32_t>* brokenOut, std::vector<uint32_t>* doubleOut);
 };

@@ -35,7 +35,7 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     std::vector<FlatClause> soft;
     uint64_t wrappedSum = 0;
     for (size_t k = 0; k < instance.clauses.size(); ++k) {
-        const WeightedClause& clause = instance.clauses[k];
+        const auto clause = instance.clauses[k];
         wrappedSum += clause.weight;
         const auto stamp = static_cast<uint32_t>(k + 1);
         const uint64_t start = scratch.size();

@@ -44,15 +44,15 @@ void SrSolver::applyAutoParameters() {
             }
             break;
         case 200:
-            storeSnapshot(*this, instance.searchFeatures, 1);
+            storeSnapshot(*this, searchFeatures, 1);
             if (weighted && static_cast<uint32_t>(improvedSteps) > 999) innerMaxIterations = 10;
             break;
         case 1000:
-            storeSnapshot(*this, instance.searchFeatures, 6);
+            storeSnapshot(*this, searchFeatures, 6);
             if (weighted) maxStepsWorse = static_cast<uint32_t>(bestUpdates) <= 59 ? 1000 : 10000;
             break;
         case 10000:
-            storeSnapshot(*this, instance.searchFeatures, 11);
+            storeSnapshot(*this, searchFeatures, 11);
             break;
         default:
             break;

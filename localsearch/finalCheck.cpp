@@ -7,6 +7,7 @@
 // that agree only modulo 2^64 are not mistaken for equal. Under option mse
 // the unsatisfied hard clauses are counted on one line instead of listed.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,21 +19,17 @@ void SrSolver::finalCheck() const {
     WideWeight sum = 0;
     uint64_t unsatisfiedHard = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
-        const WeightedClause& clause = instance.clauses[k];
-        bool satisfied = false;
-        for (const ModelLiteral literal : clause.literals) {
-            if (literalIsTrue(literal)) {
-                satisfied = true;
-                break;
-            }
-        }
-        if (satisfied) {
-            sum += clause.weight;
-        } else if (clause.weight == instance.topWeight) {
+        const uint64_t weight = clauseWeights[k];
+        if (std::any_of(literalsBegin(k), literalsEnd(k), [&](ModelLiteral l) { return literalIsTrue(l); })) {
+            sum += weight;
+        } else if (weight == instance.topWeight) {
             ++unsatisfiedHard;
-            if (!evaluationOutput)
+            if (!evaluationOutput) {
+                // The clause as the search holds it, literals in its order.
+                WeightedClause clause{{literalsBegin(k), literalsEnd(k)}, weight};
                 logError("hard clause unsat: " +
                          formatClause(instance, clause, currentAssignment, AssignmentNumbering::Internal));
+            }
         }
     }
     if (evaluationOutput && unsatisfiedHard > 0)

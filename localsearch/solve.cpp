@@ -30,7 +30,6 @@ void SrSolver::solve(BitVector startAssignment) {
         if (!stopRequested.load() && !runStopRequested.load()) runIterations();
         finishSearch();
     }
-    storeLiteralOrder();
     printStatistics();
     finalCheck();
 }
@@ -68,7 +67,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
     hardWeightSum = 0;
     objective = 0;
     for (uint32_t k = 0; k < nClauses; ++k) {
-        const WeightedClause& clause = instance.clauses[k];
+        const ClauseView clause = instance.clauses[k];
         if (clause.weight == instance.topWeight) hardWeightSum += instance.topWeight;
         int32_t count = 0;
         for (const ModelLiteral literal : clause.literals) count += literalIsTrue(literal) ? 1 : 0;
@@ -82,7 +81,7 @@ bool SrSolver::beginSearch(BitVector startAssignment) {
 
     for (uint32_t k = 0; k < nClauses; ++k)
         if (trueCounts[k] == 0 && literalCount(k) > 0) queueAndRecord(k);
-    instance.searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
+    searchFeatures[0] = static_cast<uint32_t>(unsatQueue.size());
     return true;
 }
 
@@ -170,13 +169,13 @@ void SrSolver::printStatistics() const {
     logInfo(formatText("num_iterations: %d ~t: %d", iteration, approximateSeconds()));
     logInfo(formatText("final objective value: %" PRIu64, lowWord(bestObjective)));
     std::string features = "further_features =";
-    for (const uint32_t slot : instance.searchFeatures) features += formatText(" %u", slot);
+    for (const uint32_t slot : searchFeatures) features += formatText(" %u", slot);
     features += formatText(" %d", truncatedToInt32(instance.avgSoftWeight));
     logInfo(features);
     logInfo(formatText("sr_clique_gap = %" PRIu64, printedGap(bestObjective)));
     uint64_t unsatisfiedHard = 0;
     for (uint32_t k = 0; k < numClauses(); ++k) {
-        const WeightedClause& clause = instance.clauses[k];
+        const ClauseView clause = instance.clauses[k];
         if (clause.weight != instance.topWeight) continue;
         bool satisfied = false;
         for (const ModelLiteral literal : clause.literals) satisfied = satisfied || literalIsTrue(literal);

@@ -11,10 +11,16 @@
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
 
-size_t declaredVariableCount(const MaxSatInstance& checkInstance) {
+size_t coveredVariableCount(const MaxSatInstance& checkInstance) {
     const size_t mapped = checkInstance.originalToInternal.size();
     const auto labels = static_cast<size_t>(checkInstance.numAddedLabels > 0 ? checkInstance.numAddedLabels : 0);
     return mapped > labels ? mapped - labels : 0;
+}
+
+size_t declaredVariableCount(const MaxSatInstance& checkInstance) {
+    const auto declared =
+        static_cast<size_t>(checkInstance.numDeclaredVars > 0 ? checkInstance.numDeclaredVars : 0);
+    return std::max(coveredVariableCount(checkInstance), declared);
 }
 
 bool acceptAnswer(const MaxSatInstance& checkInstance, const BitVector& originalAssignment,
@@ -37,13 +43,14 @@ bool acceptAnswer(const MaxSatInstance& checkInstance, const BitVector& original
     return true;
 }
 
-void writeBinarySolutionLine(const BitVector& assignment, size_t declaredVariables, FILE* stream) {
+void writeBinarySolutionLine(const BitVector& assignment, size_t coveredVariables, size_t declaredVariables,
+                             FILE* stream) {
     constexpr size_t kBlock = size_t{1} << 16;
     static char buffer[kBlock];
     buffer[0] = 'v';
     buffer[1] = ' ';
     size_t used = 2;
-    const size_t covered = std::min(assignment.size(), declaredVariables);
+    const size_t covered = std::min({assignment.size(), coveredVariables, declaredVariables});
     for (size_t i = 0; i < declaredVariables; ++i) {
         if (used == kBlock) {
             std::fwrite(buffer, 1, used, stream);
@@ -105,6 +112,7 @@ void finishEvaluationRun(const MaxSatInstance& checkInstance, VerifiedAnswer& an
         logInfo("no assignment satisfying the hard clauses was found within the limits");
     if (answer.present && !Solvers::outsol.empty()) writeSolutionFile(checkInstance, answer.assignment);
     std::printf("%s\n", statusLineOf(answer, refuted));
-    if (answer.present) writeBinarySolutionLine(answer.assignment, declaredVariableCount(checkInstance), stdout);
+    if (answer.present) writeBinarySolutionLine(answer.assignment, coveredVariableCount(checkInstance),
+                                                    declaredVariableCount(checkInstance), stdout);
     endRunImmediately(exitStatusOf(answer, refuted));
 }

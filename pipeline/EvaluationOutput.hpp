@@ -38,6 +38,10 @@ struct VerifiedAnswer {
 // The number of variables the file declares (the p line's count; in the
 // 2022 format the highest variable number): the length of the "v" line.
 size_t declaredVariableCount(const MaxSatInstance& checkInstance);
+// The variables of the file that an assignment per original variable covers:
+// those up to the highest one a clause uses. The reader's label variables
+// follow them; declared variables beyond them occur in no clause.
+size_t coveredVariableCount(const MaxSatInstance& checkInstance);
 
 // Evaluates `originalAssignment` on `checkInstance`. When it satisfies every
 // hard clause and costs no more than the last "o" line (or there is none),
@@ -47,10 +51,12 @@ size_t declaredVariableCount(const MaxSatInstance& checkInstance);
 bool acceptAnswer(const MaxSatInstance& checkInstance, const BitVector& originalAssignment,
                   VerifiedAnswer& answer, bool explain);
 
-// Writes "v " and one '0' or '1' per variable 0 .. declaredVariables - 1 of
-// `assignment` (false beyond its end), then an end of line, in blocks from a
-// reusable buffer; flushes `stream`.
-void writeBinarySolutionLine(const BitVector& assignment, size_t declaredVariables, FILE* stream);
+// Writes "v " and one '0' or '1' per variable 0 .. declaredVariables - 1:
+// the value in `assignment` for the first coveredVariables of them (false
+// beyond the assignment's end), false for the rest; then an end of line, in
+// blocks from a reusable buffer; flushes `stream`.
+void writeBinarySolutionLine(const BitVector& assignment, size_t coveredVariables, size_t declaredVariables,
+                             FILE* stream);
 
 // The "s" line of `answer` (and `refuted` when there is none).
 const char* statusLineOf(const VerifiedAnswer& answer, bool refuted);

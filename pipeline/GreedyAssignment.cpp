@@ -1,6 +1,6 @@
 #include "pipeline/GreedyAssignment.hpp"
 
-void assignGreedily(const WeightedClause& clause, BitVector& values, BitVector& decided) {
+void assignGreedily(const ClauseView& clause, BitVector& values, BitVector& decided) {
     const ModelLiteral* firstUndecided = nullptr;
     for (const ModelLiteral& literal : clause.literals) {
         const uint32_t variable = literalVariable(literal);
@@ -20,9 +20,9 @@ BitVector computeGreedyAssignment(const MaxSatInstance& instance) {
     const size_t variableCount = instance.nVars > 0 ? static_cast<size_t>(instance.nVars) : 0;
     BitVector values(variableCount);
     BitVector decided(variableCount);
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         if (clause.weight == instance.topWeight) assignGreedily(clause, values, decided);
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         if (clause.weight < instance.topWeight) assignGreedily(clause, values, decided);
     return values;
 }

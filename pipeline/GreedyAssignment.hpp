@@ -12,7 +12,7 @@
 
 // One greedy step for `clause` over `values` and `decided` (both indexed by
 // internal variable).
-void assignGreedily(const WeightedClause& clause, BitVector& values, BitVector& decided);
+void assignGreedily(const ClauseView& clause, BitVector& values, BitVector& decided);
 
 // nVars bits: the greedy assignment of `instance`.
 BitVector computeGreedyAssignment(const MaxSatInstance& instance);

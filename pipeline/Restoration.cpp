@@ -52,22 +52,24 @@ void repairLabels(const MaxSatInstance& workingInstance, const MaxSatInstance& o
         if (static_cast<size_t>(b) >= originalInstance.occurrences.size()) break;
         bool hasSoft = false;
         bool softPolarity = false;
-        const WeightedClause* hard = nullptr;
+        ClauseView hard;
+        bool hasHard = false;
         for (const OccurrenceEntry entry : originalInstance.occurrences[static_cast<size_t>(b)]) {
-            const WeightedClause& clause = originalInstance.clauses[occurrenceClause(entry)];
+            const ClauseView clause = originalInstance.clauses[occurrenceClause(entry)];
             if (clause.weight < originalInstance.topWeight) {
                 hasSoft = true;
                 softPolarity = occurrenceIsPositive(entry);
             } else {
-                hard = &clause;
+                hard = clause;
+                hasHard = true;
             }
         }
-        if (!hasSoft || hard == nullptr) continue;
+        if (!hasSoft || !hasHard) continue;
 
         const auto original = static_cast<size_t>(originalInstance.internalToOriginal[static_cast<size_t>(b)]);
         if (originalAssignment[original] == softPolarity) continue;
         int32_t satisfied = 0;
-        for (const ModelLiteral literal : hard->literals) {
+        for (const ModelLiteral literal : hard.literals) {
             const auto o = static_cast<size_t>(originalInstance.internalToOriginal[literalVariable(literal)]);
             if (originalAssignment[o] == literalIsPositive(literal)) ++satisfied;
         }

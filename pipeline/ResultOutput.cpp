@@ -1,8 +1,11 @@
 #include "pipeline/ResultOutput.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "instance/Evaluation.hpp"
 #include "options/OptionTable.hpp"
@@ -10,20 +13,78 @@
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/RunState.hpp"
 
+namespace {
+
+// The decimal digits of a number that counts up by one: the v line names its
+// variables in order, and counting in text is cheaper than converting each
+// number afresh, which matters for a line of billions of literals.
+class DecimalCounter {
+public:
+    // Room for every digit of a 64-bit count, and for the fixed-width copy
+    // of literalInto.
+    static constexpr size_t kWidth = 24;
+
+    const char* begin() const { return digits_; }
+    size_t size() const { return length_; }
+    void increment() {
+        size_t i = length_;
+        while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+        if (i > 0) {
+            ++digits_[i - 1];
+        } else {
+            digits_[0] = '1';
+            digits_[length_++] = '0';
+        }
+    }
+    // Writes the digits at `out` (which has kWidth bytes of room) with one
+    // fixed-width copy, and returns the end of the digits.
+    char* writeInto(char* out) const {
+        std::memcpy(out, digits_, kWidth);
+        return out + length_;
+    }
+
+private:
+    char digits_[kWidth] = {'1'};
+    size_t length_ = 1;
+};
+
+}  // namespace
+
 void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance& instance,
                        FILE* stream) {
     // Signed arithmetic: an assignment shorter than the label count prints
-    // no literal at all.
-    const int64_t printed =
+    // no literal from it at all.
+    const int64_t fromAssignment =
         static_cast<int64_t>(originalAssignment.size()) - instance.numAddedLabels;
-    std::string line = "v";
-    for (int64_t i = 0; i < printed; ++i) {
-        line += ' ';
-        if (!originalAssignment[static_cast<size_t>(i)]) line += '-';
-        line += std::to_string(i + 1);
+    // The declared variables beyond the assignment occur in no clause.
+    const int64_t printed = std::max<int64_t>(fromAssignment, instance.numDeclaredVars);
+    // Written in pieces, so that the line never has to be held whole.
+    constexpr size_t kPieceBytes = size_t{1} << 16;
+    std::vector<char> piece(kPieceBytes + 2 + DecimalCounter::kWidth);
+    char* const start = piece.data();
+    char* end = start;
+    *end++ = 'v';
+    DecimalCounter number;
+    const auto flushFull = [&] {
+        if (static_cast<size_t>(end - start) < kPieceBytes) return;
+        std::fwrite(start, 1, static_cast<size_t>(end - start), stream);
+        end = start;
+    };
+    int64_t i = 0;
+    for (; i < std::max<int64_t>(fromAssignment, 0); ++i, number.increment()) {
+        *end++ = ' ';
+        if (!originalAssignment[static_cast<size_t>(i)]) *end++ = '-';
+        end = number.writeInto(end);
+        flushFull();
     }
-    line += '\n';
-    std::fputs(line.c_str(), stream);
+    for (; i < printed; ++i, number.increment()) {
+        *end++ = ' ';
+        *end++ = '-';
+        end = number.writeInto(end);
+        flushFull();
+    }
+    *end++ = '\n';
+    std::fwrite(start, 1, static_cast<size_t>(end - start), stream);
     std::fflush(stream);
 }
 
@@ -48,7 +109,7 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
         std::min(checkInstance.clauses.size(),
                  static_cast<size_t>(checkInstance.nClauses > 0 ? checkInstance.nClauses : 0));
     for (size_t k = 0; k < clauseCount; ++k) {
-        const WeightedClause& clause = checkInstance.clauses[k];
+        const ClauseView clause = checkInstance.clauses[k];
         if (clauseSatisfied(checkInstance, clause, originalAssignment, AssignmentNumbering::Original))
             satisfied += clause.weight;
         else if (clause.weight == checkInstance.topWeight)
@@ -60,7 +121,7 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance,
 
 bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance) {
     if (hardClausesRefuted || checkInstance.falsifiedHardClauses > 0) return true;
-    for (const WeightedClause& clause : checkInstance.clauses)
+    for (const auto clause : checkInstance.clauses)
         if (clause.literals.empty() && clause.weight == checkInstance.topWeight) return true;
     return false;
 }

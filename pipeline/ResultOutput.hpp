@@ -15,8 +15,9 @@
 #include "instance/MaxSatInstance.hpp"
 
 // Writes the "v" line of `originalAssignment` (indexed by original
-// variable), leaving out the instance's numAddedLabels last entries, and
-// flushes `stream`.
+// variable), leaving out the instance's numAddedLabels last entries, then
+// the declared variables beyond those entries (up to numDeclaredVars) as
+// false, and flushes `stream`. The line is streamed in pieces.
 void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance& instance,
                        FILE* stream);
 

@@ -117,11 +117,13 @@ BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int metho
 
 void overlayAssignment(const MaxSatInstance& instance, const BitVector& fileValues,
                        BitVector& initialAssignment) {
-    const size_t covered = std::min(fileValues.size(), instance.originalToInternal.size());
-    for (size_t original = 0; original < covered; ++original) {
-        const int32_t internal = instance.originalToInternal[original];
+    const size_t listed = std::min<uint64_t>(fileValues.size(), instance.listedCount());
+    for (size_t position = 0; position < listed; ++position) {
+        const int64_t original = instance.originalIndexOfListed(position);
+        if (original < 0) continue;
+        const int32_t internal = instance.originalToInternal[static_cast<size_t>(original)];
         if (internal >= 0 && static_cast<size_t>(internal) < initialAssignment.size())
-            initialAssignment.set(static_cast<size_t>(internal), fileValues[original]);
+            initialAssignment.set(static_cast<size_t>(internal), fileValues[position]);
     }
 }
 

@@ -9,7 +9,7 @@ bool writeWcnfDump(const MaxSatInstance& instance, const std::string& path) {
     std::fputs("c file generatejd by Tormalind Maxsat Model\n", file);
     std::fprintf(file, "p wcnf %zu %d %" PRIu64 "\n", instance.originalToInternal.size(),
                  instance.nClauses, instance.topWeight);
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const ClauseView clause : instance.clauses) {
         std::fprintf(file, "%" PRIu64 " ", clause.weight);
         for (const ModelLiteral literal : clause.literals) {
             const int32_t original = instance.internalToOriginal[literalVariable(literal)];

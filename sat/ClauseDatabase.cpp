@@ -83,6 +83,21 @@ Variable Solver::createVariable(bool preferNegative, bool isDecision) {
     return v;
 }
 
+void Solver::reserveVariables(int32_t count) {
+    longWatches.reserveVariables(count);
+    binaryWatches.reserveVariables(count);
+    assignment.reserve(count);
+    variableInfo.reserve(count);
+    variableActivity.reserve(count);
+    seenFlags.reserve(count);
+    levelStamps.reserve(count);
+    phasePreference.reserve(count);
+    forcedPhase.reserve(count);
+    decisionFlags.reserve(count);
+    assignmentTrail.reserve(count);
+    decisionHeap.reserveVariables(count);
+}
+
 void Solver::setDecisionVariable(Variable v, bool isDecision) {
     decisionFlags[v] = isDecision ? 1 : 0;
     if (isDecision && !decisionHeap.contains(v)) decisionHeap.insert(v);

@@ -29,6 +29,12 @@ public:
     bool contains(Variable v) const { return v < positions.size() && positions[v] >= 0; }
     Variable operator[](int32_t position) const { return heap[position]; }
 
+    // Room for `count` variables.
+    void reserveVariables(int32_t count) {
+        positions.reserve(count);
+        heap.reserve(count);
+    }
+
     void insert(Variable v) {
         positions.growTo(v + 1, -1);
         assert(!contains(v));

@@ -24,6 +24,10 @@ public:
         lists.push(SolverVector<ClauseRef>());
         dirtyFlags.push(0);
     }
+    void reserveVariables(int32_t count) {
+        lists.reserve(count);
+        dirtyFlags.reserve(count);
+    }
     int32_t variableCount() const { return lists.size(); }
 
     SolverVector<ClauseRef>& operator[](Variable v) { return lists[v]; }

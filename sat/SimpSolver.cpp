@@ -49,6 +49,19 @@ Variable SimpSolver::createVariable(bool preferNegative, bool isDecision) {
     return v;
 }
 
+void SimpSolver::reserveVariables(int32_t count) {
+    Solver::reserveVariables(count);
+    frozenFlags.reserve(count);
+    eliminatedFlags.reserve(count);
+    literalMarks.reserve(2 * count);
+    if (preprocessingActive) {
+        occurrenceCounts.reserve(2 * count);
+        occurrenceLists.reserveVariables(count);
+        touchedFlags.reserve(count);
+        eliminationCandidates.reserveVariables(count);
+    }
+}
+
 bool SimpSolver::insertClause(SolverVector<Literal>& lits) {
     const int32_t storedBefore = clauseList.size();
     if (!Solver::insertClause(lits)) return false;

@@ -55,6 +55,7 @@ public:
     // preprocessing, its occurrence list and counts and makes it a
     // candidate for elimination.
     Variable createVariable(bool preferNegative = true, bool isDecision = true) override;
+    void reserveVariables(int32_t count) override;
     // While preprocessing, a stored clause is queued for subsumption and
     // entered into the occurrence lists of its variables.
     bool insertClause(SolverVector<Literal>& lits) override;
@@ -101,6 +102,14 @@ public:
     // Marks v as never to be eliminated (or releases it).
     void setFrozen(Variable v, bool frozen);
     bool isEliminated(Variable v) const { return eliminatedFlags[v] != 0; }
+    // Ends preprocessing for good: later solves search the simplified
+    // clauses and eliminate nothing more, so the occurrence lists, counts
+    // and queues of the preprocessing are freed now rather than at the
+    // next compaction (which would free them anyway).
+    void finishPreprocessing() {
+        preprocessingActive = false;
+        releasePreprocessingStructures();
+    }
 
     // ---- Members, in declaration order ----
 

@@ -67,6 +67,11 @@ public:
     // Adds variable v = numberOfVariables(); preferNegative sets the initial
     // phase, isDecision whether v may be decided on.
     virtual Variable createVariable(bool preferNegative = true, bool isDecision = true);
+    // Makes room for `count` variables in every per-variable array at once,
+    // before that many are created: grown one variable at a time they would
+    // keep up to half their size in spare capacity, and each regrowth holds
+    // the old and the new array together. Changes nothing else.
+    virtual void reserveVariables(int32_t count);
 
     // Adds a problem clause at decision level 0. Sorts and simplifies `lits`
     // in place (duplicates and false literals dropped). Tautologies and

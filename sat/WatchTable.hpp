@@ -36,6 +36,12 @@ public:
         dirtyFlags.push(0);
     }
 
+    // Room for the lists of `count` variables.
+    void reserveVariables(int32_t count) {
+        lists.reserve(2 * count);
+        dirtyFlags.reserve(2 * count);
+    }
+
     SolverVector<WatchEntry>& operator[](Literal p) { return lists[p]; }
     const SolverVector<WatchEntry>& operator[](Literal p) const { return lists[p]; }
     int32_t literalCount() const { return lists.size(); }

@@ -42,7 +42,7 @@ MaxSatInstance sourceInstance() {
     return source;
 }
 
-std::vector<int> originalLiterals(const MaxSatInstance& instance, const WeightedClause& clause) {
+std::vector<int> originalLiterals(const MaxSatInstance& instance, const ClauseView& clause) {
     std::vector<int> literals;
     for (const ModelLiteral l : clause.literals) {
         const int original = instance.internalToOriginal[literalVariable(l)] + 1;

@@ -10,14 +10,14 @@ namespace {
 
 // Original variables 0..5; internal 0 = original 2 (x3), 1 = original 4
 // (x5), 2 = original 1 (x2).
-MaxSatInstance evaluationInstance() {
+MaxSatInstance evaluationInstance(bool withEmptyClause = true) {
     MaxSatInstance instance;
     instance.setNumVars(6);
     instance.topWeight = 10;
     instance.initLiterals();
     instance.addClause(clauseOf({3, -5}, 10));  // hard
     instance.addClause(clauseOf({-2}, 7));      // soft
-    instance.addClause(clauseOf({}, 10));       // hard, never satisfied
+    if (withEmptyClause) instance.addClause(clauseOf({}, 10));  // hard, never satisfied
     instance.addClause(clauseOf({5, 2}, 12));   // above topWeight: hard for the check
     instance.totalWeight = 39;
     return instance;
@@ -61,8 +61,7 @@ TEST(Evaluation, CheckHardClausesReportsEveryViolatedOne) {
     EXPECT_NE(above.find(" 5(0) 2(0) w=12\n"), std::string::npos) << above;
     EXPECT_EQ(above.find("c ERROR"), std::string::npos);
 
-    MaxSatInstance satisfiable = evaluationInstance();
-    satisfiable.clauses.erase(satisfiable.clauses.begin() + 2);
+    const MaxSatInstance satisfiable = evaluationInstance(false);
     testing::internal::CaptureStdout();
     EXPECT_EQ(checkHardClauses(satisfiable, bits({1, 1, 0}), AssignmentNumbering::Internal, LogKind::Error), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

@@ -63,7 +63,8 @@ TEST(Labelling, SoftClauseBecomesHardWithAFreshLabel) {
     EXPECT_EQ(instance.totalWeight, 310u);
     // The label's occurrence list: its soft unit first, then the hard clause.
     const int32_t label = instance.originalToInternal[3];
-    EXPECT_EQ(instance.occurrences[label], (std::vector<OccurrenceEntry>{3u, 1u | kSignBit}));
+    const std::span<const OccurrenceEntry> list = instance.occurrences[static_cast<size_t>(label)];
+    EXPECT_EQ(std::vector<OccurrenceEntry>(list.begin(), list.end()), (std::vector<OccurrenceEntry>{3u, 1u | kSignBit}));
     // Statistics describe the file, not the labelled instance.
     EXPECT_EQ(instance.numSoftClauses, 2u);
     EXPECT_EQ(instance.numHardClauses, 1u);

@@ -57,3 +57,24 @@ TEST(MaxSatInstance, MoveEmptiesTheSource) {
     EXPECT_TRUE(source.originalToInternal.empty());
     EXPECT_TRUE(source.internalToOriginal.empty());
 }
+
+TEST(MaxSatInstance, ListedPositionsSkipTheDeclaredVariablesBeyondTheCoveredOnes) {
+    // Three covered original variables and two labels after them; the file
+    // declares six, so listed positions 3..5 name variables of no clause and
+    // the labels are listed at 6 and 7.
+    MaxSatInstance instance;
+    instance.originalToInternal = {0, -1, 1, 2, 3};
+    instance.numAddedLabels = 2;
+    instance.numDeclaredVars = 6;
+    EXPECT_EQ(instance.listedCount(), 8u);
+    const int64_t expected[] = {0, 1, 2, -1, -1, -1, 3, 4, -1};
+    for (uint64_t position = 0; position < std::size(expected); ++position)
+        EXPECT_EQ(instance.originalIndexOfListed(position), expected[position]) << position;
+    // Declared counts that match the covered variables list them as they are.
+    for (const int32_t declared : {0, 3}) {
+        instance.numDeclaredVars = declared;
+        EXPECT_EQ(instance.listedCount(), 5u);
+        for (uint64_t position = 0; position < 6; ++position)
+            EXPECT_EQ(instance.originalIndexOfListed(position), position < 5 ? static_cast<int64_t>(position) : -1);
+    }
+}

@@ -125,7 +125,7 @@ TEST_F(SatBasedStart, AHardUnitIsFixedAndLeavesTheSoftClauses) {
     // The rebuilt instance still records the value by file variable.
     ASSERT_GT(working.originalFixedValues.size(), 3u);
     EXPECT_EQ(working.originalFixedValues[3], 1);
-    for (const WeightedClause& clause : working.clauses)
+    for (const ClauseView clause : working.clauses)
         for (const ModelLiteral literal : clause.literals)
             EXPECT_NE(working.internalToOriginal[literalVariable(literal)], 3);
 }

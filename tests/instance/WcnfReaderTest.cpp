@@ -23,7 +23,7 @@ MaxSatInstance readAsIs(const std::string& name, const std::string& content) {
     return working;
 }
 
-std::vector<int> signedLiterals(const MaxSatInstance& instance, const WeightedClause& clause) {
+std::vector<int> signedLiterals(const MaxSatInstance& instance, const ClauseView& clause) {
     std::vector<int> literals;
     for (const ModelLiteral l : clause.literals) {
         const int original = instance.internalToOriginal[literalVariable(l)] + 1;
@@ -110,19 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         SoftWeights{"WeightZeroCountsAsADifferentWeight", "p wcnf 2 3 9\n5 1 0\n0 2 0\n5 2 0\n", true, 5.0, 10}),
     [](const testing::TestParamInfo<SoftWeights>& info) { return std::string(info.param.name); });
 
-TEST(WcnfReader, LabelsFollowEveryDeclaredVariable) {
-    resetReadSettings(false);
-    MaxSatInstance working;
-    ASSERT_TRUE(readWcnfFile(writeScratchFile("declared8.wcnf", "p wcnf 8 2 10\n10 1 2 3 0\n4 4 5 0\n"), working,
-                             kAmpleTimeLimit));
-    // Variables 1..5 are used and 8 are declared: the one label takes
-    // original index 8 (variable 9), never a declared index, so it is the
-    // last entry of the map, the one the solution line leaves out.
-    ASSERT_EQ(working.numAddedLabels, 1);
-    EXPECT_EQ(working.internalToOriginal.back(), 8);
-    EXPECT_EQ(working.originalToInternal.size(), 9u);
-    EXPECT_EQ(working.originalToInternal[8], working.numInternalVars - 1);
-    EXPECT_EQ(working.originalToInternal[5], -1);
+TEST(WcnfReader, PerVariableArraysStopAtTheHighestVariableUsed) {
+    struct Case {
+        const char* content;
+        int32_t declared;
+        size_t covered;  // highest variable used in any clause line
+    };
+    const Case cases[] = {
+        {"p wcnf 8 2 10\n10 1 2 3 0\n4 4 5 0\n", 8, 5},
+        // A weight-0 line adds no clause but its variables are covered.
+        {"p wcnf 8 2 10\n10 1 2 3 0\n4 4 5 0\n0 7 0\n", 8, 7},
+        {"p wcnf 2000000000 2 10\n10 1 2 3 0\n4 4 5 0\n", 2000000000, 5},
+        {"h 1 2 3 0\n4 4 5 0\n", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        resetReadSettings(false);
+        MaxSatInstance working;
+        ASSERT_TRUE(readWcnfFile(writeScratchFile("declared.wcnf", c.content), working, kAmpleTimeLimit));
+        EXPECT_EQ(working.numDeclaredVars, c.declared);
+        // The one label takes the original index right after the covered
+        // variables: the last entry of the map, the one the solution line
+        // leaves out.
+        ASSERT_EQ(working.numAddedLabels, 1);
+        EXPECT_EQ(working.originalToInternal.size(), c.covered + 1);
+        EXPECT_EQ(working.internalToOriginal.back(), static_cast<int32_t>(c.covered));
+        EXPECT_EQ(working.originalToInternal[c.covered], working.numInternalVars - 1);
+        EXPECT_LE(working.occurrences.size(), c.covered + 1);
+    }
 }
 
 TEST(WcnfReader, TimeLimitOfOneSecondSkipsTheInstance) {
@@ -191,7 +206,7 @@ TEST(WcnfReader, HardWeightIsRaisedAboveTheSoftSum) {
         EXPECT_EQ(working.topWeight, c.topWeight);
         EXPECT_EQ(working.totalWeight, c.totalWeight);
         size_t hard = 0;
-        for (const WeightedClause& clause : working.clauses) hard += clause.weight == working.topWeight;
+        for (const ClauseView clause : working.clauses) hard += clause.weight == working.topWeight;
         EXPECT_EQ(hard, working.numHardClauses) << "every hard clause carries the hard weight";
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "Fixtures.hpp"
 
@@ -17,10 +18,10 @@ std::unique_ptr<SrSolver> makeSolver(bool weighted, uint32_t numSoftClauses, boo
     parameters.geomParameter = 0.4;
     parameters.perturbToWeights = 33;
     parameters.maxStepsWorse = 5;
-    auto solver = std::make_unique<SrSolver>(makeInstance(1, 10, {{{1}, 1}}), parameters, nullptr, nullptr);
-    solver->instance.isWeighted = weighted;
-    solver->instance.numSoftClauses = numSoftClauses;
-    return solver;
+    MaxSatInstance instance = makeInstance(1, 10, {{{1}, 1}});
+    instance.isWeighted = weighted;
+    instance.numSoftClauses = numSoftClauses;
+    return std::make_unique<SrSolver>(std::move(instance), parameters, nullptr, nullptr);
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ TEST(AutoParameters, LaterIterationsFromSearchStatistics) {
             expected[c.firstSlot + 3] = 4;
             expected[c.firstSlot + 4] = 5;
         }
-        EXPECT_EQ(solver.instance.searchFeatures, expected);
+        EXPECT_EQ(solver.searchFeatures, expected);
     }
 }
 
@@ -122,12 +123,12 @@ TEST(AutoParameters, OffKeepsOptionValuesAndSnapshotsEmpty) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(solver.perturbToWeights, off ? 4 : 10);
         EXPECT_EQ(solver.approxTimeFactor, off ? 6 : 10);
-        EXPECT_GT(solver.instance.searchFeatures[0], 0u);
+        EXPECT_GT(solver.searchFeatures[0], 0u);
         if (off) {
-            for (size_t slot = 1; slot < 16; ++slot) EXPECT_EQ(solver.instance.searchFeatures[slot], 0u) << slot;
+            for (size_t slot = 1; slot < 16; ++slot) EXPECT_EQ(solver.searchFeatures[slot], 0u) << slot;
         } else {
-            EXPECT_GT(solver.instance.searchFeatures[1] + solver.instance.searchFeatures[3], 0u);
-            EXPECT_LE(solver.instance.searchFeatures[1], static_cast<uint32_t>(solver.improvedSteps));
+            EXPECT_GT(solver.searchFeatures[1] + solver.searchFeatures[3], 0u);
+            EXPECT_LE(solver.searchFeatures[1], static_cast<uint32_t>(solver.improvedSteps));
         }
     }
 }

@@ -86,7 +86,7 @@ inline BitVector randomAssignment(uint32_t seed, size_t numVars) {
     return assignment;
 }
 
-inline bool clauseSatisfied(const WeightedClause& clause, const BitVector& assignment) {
+inline bool clauseSatisfied(const ClauseView& clause, const BitVector& assignment) {
     for (const ModelLiteral literal : clause.literals)
         if (literalIsPositive(literal) == assignment[literalVariable(literal)]) return true;
     return false;
@@ -95,7 +95,7 @@ inline bool clauseSatisfied(const WeightedClause& clause, const BitVector& assig
 // Summed without wrapping, like the search's objective.
 inline WideWeight satisfiedWeight(const MaxSatInstance& instance, const BitVector& assignment) {
     WideWeight sum = 0;
-    for (const WeightedClause& clause : instance.clauses)
+    for (const ClauseView clause : instance.clauses)
         if (clauseSatisfied(clause, assignment)) sum += clause.weight;
     return sum;
 }

@@ -66,9 +66,9 @@ double stateAfter(double seed, uint64_t draws) {
 // A search over `instance` whose repairs use a plain solver loaded, like
 // the one of the SAT-based start, with the hard clauses of `satInstance`.
 struct RepairSetup {
-    RepairSetup(const MaxSatInstance& instance, MaxSatInstance satInstanceIn, const std::string& start,
+    RepairSetup(MaxSatInstance instanceIn, MaxSatInstance satInstanceIn, const std::string& start,
                 bool withSolver = true)
-        : satInstance(std::move(satInstanceIn)) {
+        : instance(std::move(instanceIn)), satInstance(std::move(satInstanceIn)) {
         if (withSolver) {
             SatInstanceLoader loader("", satInstance);
             solver = createPlainSolver(loader, true);
@@ -84,6 +84,7 @@ struct RepairSetup {
         return messagesOf(testing::internal::GetCapturedStdout());
     }
 
+    MaxSatInstance instance;  // the search reads it for as long as it lives
     MaxSatInstance satInstance;
     std::unique_ptr<Glucose::Solver> solver;
     std::unique_ptr<SrSolver> search;

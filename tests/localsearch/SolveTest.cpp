@@ -11,14 +11,20 @@ using namespace lstest;
 
 namespace {
 
-// The messages of the captured log lines, without "c HH:MM:SS ".
+// The messages of the captured log lines, without "c HH:MM:SS " (an error
+// or warning line keeps its kind, not its time stamp, so that two runs on
+// either side of a second compare equal).
 std::vector<std::string> messagesOf(const std::string& output) {
     std::vector<std::string> messages;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         EXPECT_EQ(line.rfind("c ", 0), 0u) << line;
-        messages.push_back(line.size() > 11 ? line.substr(11) : line);
+        std::string kind;
+        for (const std::string prefix : {"c ERROR ", "c WARNING "})
+            if (line.rfind(prefix, 0) == 0) kind = prefix.substr(2);
+        const size_t stamped = 2 + kind.size() + 9;
+        messages.push_back(line.size() > stamped ? kind + line.substr(stamped) : line);
     }
     return messages;
 }
@@ -67,7 +73,7 @@ TEST(Solve, SameSeedSameRun) {
     EXPECT_EQ(second.iteration, 1500);
     EXPECT_EQ(first.improvedSteps, second.improvedSteps);
     EXPECT_EQ(first.bestUpdates, second.bestUpdates);
-    EXPECT_EQ(first.instance.searchFeatures, second.instance.searchFeatures);
+    EXPECT_EQ(first.searchFeatures, second.searchFeatures);
     EXPECT_EQ(firstLines, secondLines);
     EXPECT_GT(first.bestUpdates, 0);
 
@@ -187,7 +193,7 @@ TEST(Solve, EdgeCasesOfTheLoop) {
         const std::vector<std::string> lines = solveCaptured(solver, start);
         EXPECT_EQ(solver.iteration, 0);
         EXPECT_EQ(solver.bestObjective, c.finalObjective);
-        EXPECT_EQ(solver.instance.searchFeatures[0], c.queuedAtStart);
+        EXPECT_EQ(solver.searchFeatures[0], c.queuedAtStart);
         EXPECT_TRUE(contains(lines, "num_iterations: 0 ~t: 0"));
         EXPECT_TRUE(contains(lines, "sr_clique_gap = " + std::to_string(solver.instance.totalWeight - c.finalObjective)));
     }

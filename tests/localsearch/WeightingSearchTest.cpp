@@ -32,7 +32,7 @@ WeightingSettings settingsFor(WeightingScheme scheme, uint64_t maxFlips = UINT64
 WideWeight gapOf(const MaxSatInstance& instance, const BitVector& assignment) {
     WideWeight total = 0;
     uint64_t wrapped = 0;
-    for (const WeightedClause& clause : instance.clauses) {
+    for (const auto clause : instance.clauses) {
         total += clause.weight;
         wrapped += clause.weight;
     }

@@ -30,7 +30,7 @@ bool contains(const std::vector<std::string>& messages, const std::string& messa
 
 size_t unsatisfiedHardClauses(const SrSolver& solver) {
     size_t count = 0;
-    for (const WeightedClause& clause : solver.instance.clauses)
+    for (const ClauseView clause : solver.instance.clauses)
         if (clause.weight == solver.instance.topWeight && !clauseSatisfied(clause, solver.currentAssignment)) ++count;
     return count;
 }

@@ -108,9 +108,9 @@ TEST_F(EvaluationOutputTest, ACheaperFinalAssignmentIsReportedBeforeItIsAccepted
     EXPECT_EQ(lowestReportedCost, 1u);
 }
 
-std::string binaryLine(const BitVector& assignment, size_t declared) {
+std::string binaryLine(const BitVector& assignment, size_t covered, size_t declared) {
     FILE* stream = std::tmpfile();
-    writeBinarySolutionLine(assignment, declared, stream);
+    writeBinarySolutionLine(assignment, covered, declared, stream);
     std::rewind(stream);
     std::string text;
     char block[4096];
@@ -120,12 +120,14 @@ std::string binaryLine(const BitVector& assignment, size_t declared) {
 }
 
 TEST(EvaluationSolutionLine, OneCharacterPerDeclaredVariable) {
-    EXPECT_EQ(binaryLine(bits("101"), 3), "v 101\n");
+    EXPECT_EQ(binaryLine(bits("101"), 3, 3), "v 101\n");
     // Declared variables beyond the assignment are false; entries beyond the
-    // declared count (the reader's label variables) are left out.
-    EXPECT_EQ(binaryLine(bits("11"), 5), "v 11000\n");
-    EXPECT_EQ(binaryLine(bits("10111"), 3), "v 101\n");
-    EXPECT_EQ(binaryLine(BitVector(), 0), "v \n");
+    // covered variables (the reader's label variables) are left out, also
+    // where declared variables that no clause uses take their places.
+    EXPECT_EQ(binaryLine(bits("11"), 2, 5), "v 11000\n");
+    EXPECT_EQ(binaryLine(bits("10111"), 3, 3), "v 101\n");
+    EXPECT_EQ(binaryLine(bits("1111"), 2, 4), "v 1100\n");
+    EXPECT_EQ(binaryLine(BitVector(), 0, 0), "v \n");
 
     // Longer than the writer's block: every position still in its place.
     const size_t count = 200003;
@@ -137,7 +139,7 @@ TEST(EvaluationSolutionLine, OneCharacterPerDeclaredVariable) {
         expected += value ? '1' : '0';
     }
     expected += '\n';
-    EXPECT_EQ(binaryLine(pattern, count), expected);
+    EXPECT_EQ(binaryLine(pattern, count, count), expected);
 }
 
 TEST(EvaluationStatus, EachOutcomeHasItsLineAndStatus) {
@@ -162,6 +164,12 @@ TEST(EvaluationOutput, TheDeclaredCountLeavesOutTheLabels) {
     instance.originalToInternal.push_back(-1);
     instance.numAddedLabels = 1;
     EXPECT_EQ(declaredVariableCount(instance), 6u);
+    EXPECT_EQ(coveredVariableCount(instance), 6u);
+    // Declared variables beyond the highest one used have no entries.
+    MaxSatInstance sparse = buildInstance(2, 10, {{10, {1, 2}}});
+    sparse.numDeclaredVars = 9;
+    EXPECT_EQ(coveredVariableCount(sparse), 2u);
+    EXPECT_EQ(declaredVariableCount(sparse), 9u);
 }
 
 }  // namespace

@@ -16,9 +16,7 @@ BitVector bits(std::initializer_list<bool> values) {
     return result;
 }
 
-std::string solutionLine(const BitVector& assignment, int32_t addedLabels) {
-    MaxSatInstance instance;
-    instance.numAddedLabels = addedLabels;
+std::string solutionLine(const BitVector& assignment, const MaxSatInstance& instance) {
     FILE* stream = std::tmpfile();
     printSolutionLine(assignment, instance, stream);
     std::rewind(stream);
@@ -26,6 +24,12 @@ std::string solutionLine(const BitVector& assignment, int32_t addedLabels) {
     const size_t length = std::fread(text, 1, sizeof text - 1, stream);
     std::fclose(stream);
     return std::string(text, length);
+}
+
+std::string solutionLine(const BitVector& assignment, int32_t addedLabels) {
+    MaxSatInstance instance;
+    instance.numAddedLabels = addedLabels;
+    return solutionLine(assignment, instance);
 }
 
 TEST(ResultOutput, SolutionLineLeavesOutTheAddedLabels) {
@@ -46,6 +50,27 @@ TEST(ResultOutput, SolutionLineLeavesOutTheAddedLabels) {
     }
     // Ten original variables, three of them labels: seven literals.
     EXPECT_EQ(solutionLine(BitVector(10, false), 3), "v -1 -2 -3 -4 -5 -6 -7\n");
+}
+
+TEST(ResultOutput, DeclaredVariablesBeyondTheAssignmentArePrintedFalse) {
+    const struct {
+        BitVector assignment;
+        int32_t labels;
+        int32_t declared;
+        const char* line;
+    } cases[] = {
+        {bits({true, false, true, true}), 1, 5, "v 1 -2 3 -4 -5\n"},
+        {bits({true, false, true}), 0, 2, "v 1 -2 3\n"},  // fewer declared than covered
+        {BitVector(), 0, 3, "v -1 -2 -3\n"},
+        {bits({true}), 1, 12, "v -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        MaxSatInstance instance;
+        instance.numAddedLabels = c.labels;
+        instance.numDeclaredVars = c.declared;
+        EXPECT_EQ(solutionLine(c.assignment, instance), c.line);
+    }
 }
 
 TEST(ResultOutput, MappingCopiesTheResultOfEveryVariableWithAnInternalIndex) {

@@ -46,6 +46,23 @@ TEST(StartAssignment, FileValuesOverlayOnlyVariablesWithAnInternalIndex) {
     }
 }
 
+TEST(StartAssignment, FileValuesOfDeclaredVariablesOfNoClauseAreSkipped) {
+    // Variables 1 and 2 occur, 3 and 4 are declared only; the label takes
+    // original index 2 but is listed after every declared variable.
+    MaxSatInstance instance = buildInstance(2, 10, {{10, {1, -2}}});
+    instance.originalToInternal.push_back(2);
+    instance.internalToOriginal.push_back(2);
+    instance.numInternalVars = 3;
+    instance.numAddedLabels = 1;
+    instance.numDeclaredVars = 4;
+    BitVector start = bits({false, false, false});
+    overlayAssignment(instance, bits({true, true, true, true, true}), start);
+    EXPECT_EQ(start, bits({true, true, true}));
+    start = bits({false, false, false});
+    overlayAssignment(instance, bits({false, true, true, true}), start);
+    EXPECT_EQ(start, bits({false, true, false})) << "the label is the fifth listed value";
+}
+
 TEST(StartAssignment, OriginalAssignmentTakesFixedValuesForRemovedVariables) {
     // Original variables 3 and 1 remain (internal 0 and 1); preprocessing
     // fixed variable 2 true and variable 4 false and removed them; variable
