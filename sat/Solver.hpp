@@ -28,6 +28,7 @@
 #include "sat/Types.hpp"
 #include "sat/WatchTable.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -158,6 +159,9 @@ public:
     bool adaptStrategy();
     // The wall-clock check of the search loop (unless noTimeLimit).
     bool timeLimitReached() const;
+    // The budget of the call above is used up; `readClock` allows the
+    // millisecond clock to be read.
+    bool callBudgetExhausted(bool readClock) const;
 
     // ---- Small accessors ----
 
@@ -213,6 +217,17 @@ public:
 
     bool noTimeLimit = false;     // no wall-clock checks
     int32_t restartLimit = 0;     // search rounds per solve call; 0 unlimited
+    // The budget of one solve call, for callers that need short answers
+    // (the SAT-based improvement): the call ends with answer 2 once
+    // conflictLimit of its conflicts have passed (0 unlimited), once the
+    // run's elapsed milliseconds reach deadlineMilliseconds (0 none; the
+    // clock is read before each round and every 256 conflicts), or once
+    // *interruptFlag is set (read at every conflict). All three are off by
+    // default, and then the search takes exactly the same steps as without.
+    uint64_t conflictLimit = 0;
+    int64_t deadlineMilliseconds = 0;
+    const std::atomic<bool>* interruptFlag = nullptr;
+    uint64_t callStartConflicts = 0;  // conflictCount when the current call began
 
     uint64_t reduceRound = 1;
     bool glucoseReduction;
