@@ -1,7 +1,7 @@
 #pragma once
-// The two process-wide pointers through which the termination handler finds
-// the running solver. Plain pointers written only by the main flow; the
-// handler only reads them.
+// The process-wide pointers through which the termination handler finds the
+// running solver, and the flags it and the stages share. Plain pointers
+// written only by the main flow; the handler only reads them.
 
 #include <atomic>
 
@@ -17,3 +17,11 @@ extern Glucose::Solver* volatile activeSatSolver;
 // stop flag but writes no notice: the result lines (a "v" line can be far
 // longer than one write of the output buffer) must never be cut by it.
 extern std::atomic<bool> resultOutputStarted;
+// Set by the termination handler (besides the search's own stop flag) and
+// never reset: every stage that polls it ends as soon as it can, and the CDCL
+// solves of the SAT-based improvement are interrupted by it.
+extern std::atomic<bool> runStopRequested;
+// Set once a stage has proved that the best assignment the search holds is
+// optimal for the working instance (the SAT-based improvement's linear
+// search answers unsatisfiable under "cost < best"); never reset.
+extern std::atomic<bool> bestProvedOptimal;

@@ -12,6 +12,8 @@ static_assert(decltype(SrSolver::stopRequested)::is_always_lock_free,
               "the stop flag is set from a signal handler");
 static_assert(decltype(resultOutputStarted)::is_always_lock_free,
               "the output phase is read from a signal handler");
+static_assert(decltype(runStopRequested)::is_always_lock_free,
+              "the run's stop request is set from a signal handler");
 static_assert(decltype(runStartTime)::is_always_lock_free,
               "the run start is read from a signal handler");
 
@@ -63,6 +65,7 @@ void writeSignalLogLine(const char* message) {
 }  // namespace
 
 void onTerminationSignal(int) {
+    runStopRequested.store(true, std::memory_order_relaxed);
     if (SrSolver* search = activeLocalSearch) {
         if (!resultOutputStarted.load(std::memory_order_relaxed)) writeSignalLogLine("plan exit srsolver");
         search->stopRequested.store(true, std::memory_order_relaxed);

@@ -7,6 +7,8 @@
 //    and the search's stop flag is set; the run then finishes normally and
 //    still prints its best result. Once the result output has begun the
 //    notice is left out, so it cannot land inside a result line.
+// In every phase it first sets runStopRequested (RunState.hpp), which the
+// SAT-based improvement polls.
 // "At once" means _exit: no exit handlers, no destructors.
 //
 // The handler may interrupt any instruction of the main flow, a log line or
