@@ -52,6 +52,11 @@ IntOption iterLimitGlucose("solver", "iterLimitGlucose", 0,
                            kNonNegative, 500);
 StringOption initsol("solver", "initsol", 0, "Path to iniital solution if should be used", "");
 IntOption approxtime("solver", "approxtime", 0, "factor of 10 000 for approxtime ", kNonNegative, 6);
+BoolOption satimprove("solver", "satimprove", 0,
+                      "When the search goes 2000 steps without a new best (doubled after each phase "
+                      "that finds nothing), improve the best by solution-guided solves and a linear "
+                      "search with a bound on the CDCL solver, then search on from the result.",
+                      false);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -59,7 +64,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &vvv,        &outsol,           &geom,          &innermaxit,
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
-            &iterLimitGlucose, &initsol,    &approxtime};
+            &iterLimitGlucose, &initsol,    &approxtime,    &satimprove};
 }
 
 }  // namespace Solvers

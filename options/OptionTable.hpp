@@ -30,8 +30,9 @@ extern IntOption maxstepsperturbtosat;
 extern IntOption iterLimitGlucose;
 extern StringOption initsol;
 extern IntOption approxtime;
+extern BoolOption satimprove;
 
-// The 23 command-line entries in parsing order, with the positional
+// The 24 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

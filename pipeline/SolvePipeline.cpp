@@ -7,6 +7,7 @@
 
 #include "instance/AssignmentFile.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/SatInstanceLoader.hpp"
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
@@ -17,6 +18,7 @@
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/SatImprovementRun.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {
@@ -150,13 +152,27 @@ void solveInstanceFile(const std::string& instanceFile) {
                                         ? run.workingInstance
                                         : run.originalInstance;
 
+    // The SAT-based improvement needs a solver with the hard clauses even
+    // without the SAT-based start; the search's repairs then share it.
+    const bool satImprovement = Solvers::satimprove.value;
+    if (satImprovement && satSolver == nullptr) {
+        SatInstanceLoader loader("", checkInstance);
+        satSolver = createPlainSolver(loader, true).release();
+    }
+
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
     search->plateauParameter = 0.01;
     activeLocalSearch = search;
     CALLGRIND_START_INSTRUMENTATION;
-    search->solve(std::move(run.initialAssignment));
+    if (satImprovement) {
+        auto* phase = new SatImprovement(workingInstance, checkInstance, *satSolver,
+                                         {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
+        solveWithSatImprovement(*search, *phase, std::move(run.initialAssignment));
+    } else {
+        search->solve(std::move(run.initialAssignment));
+    }
     CALLGRIND_STOP_INSTRUMENTATION;
     resultOutputStarted.store(true);
     BitVector& result = search->currentAssignment;

@@ -1,0 +1,59 @@
+#include "pipeline/SatImprovementRun.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "localsearch/SrSolver.hpp"
+#include "pipeline/RunClock.hpp"
+#include "pipeline/RunState.hpp"
+
+namespace {
+
+// SrSolver in rounds (see its section "Rounds").
+class LocalSearchRounds : public SearchRounds {
+public:
+    explicit LocalSearchRounds(SrSolver& search) : search_(search) {}
+
+    bool runRound(int64_t stallLimit) override {
+        search_.stallLimit = static_cast<int32_t>(std::min<int64_t>(stallLimit, INT32_MAX));
+        search_.runIterations();
+        return search_.iterationsSinceNewBest >= search_.stallLimit && !search_.stopRequested.load() &&
+               search_.objective != search_.searchTotalWeight && search_.iteration < search_.maxIterations &&
+               elapsedWholeSeconds() < search_.timeoutSeconds;
+    }
+    BitVector bestAssignment() const override { return search_.bestAssignment(); }
+    void continueFrom(const BitVector& improved) override { search_.resumeFrom(improved); }
+
+private:
+    SrSolver& search_;
+};
+
+}  // namespace
+
+void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
+    int64_t stallLimit = kFirstStallLimit;
+    BitVector improved;
+    while (search.runRound(stallLimit) && !runStopRequested.load()) {
+        if (phase.improve(search.bestAssignment(), improved)) {
+            search.continueFrom(improved);
+            stallLimit = kFirstStallLimit;
+        } else {
+            stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
+        }
+        if (phase.provedOptimal()) break;
+    }
+}
+
+void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment) {
+    if (!search.beginSearch(std::move(startAssignment))) return;
+    if (!search.unsatQueue.empty()) {
+        if (!search.stopRequested.load()) {
+            LocalSearchRounds rounds(search);
+            alternateWithSatImprovement(rounds, phase);
+        }
+        search.finishSearch();
+    }
+    search.storeLiteralOrder();
+    search.printStatistics();
+    search.finalCheck();
+}

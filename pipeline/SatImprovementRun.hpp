@@ -1,0 +1,31 @@
+#pragma once
+// The local search alternated with the SAT-based improvement (option
+// satimprove).
+//
+// The rule of the hand-over: the search runs until it has gone a stall limit
+// of its steps (outer iterations of SrSolver) without a new best; then one
+// SAT-based improvement phase runs from its best, and the search goes on
+// from the improved assignment, or from where it stood when the phase found
+// nothing. The stall limit starts at kFirstStallLimit steps, doubles after
+// every phase that finds nothing (so a phase that does not pay takes an ever
+// smaller share of the run) and returns to kFirstStallLimit after one that
+// improves. It all ends at the search's own limits, a stop request, or a
+// proof that the best is optimal.
+
+#include <cstdint>
+
+#include "instance/BitVector.hpp"
+#include "pipeline/SatImprovement.hpp"
+#include "pipeline/SearchRounds.hpp"
+
+class SrSolver;
+
+inline constexpr int64_t kFirstStallLimit = 2000;
+inline constexpr int64_t kLargestStallLimit = 1 << 30;
+
+// Alternates any search in rounds with the phase until the search ends.
+void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase);
+
+// SrSolver::solve with the alternation in place of its single run of
+// iterations: the same start, end, statistics and final check.
+void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment);
