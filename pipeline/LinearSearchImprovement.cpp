@@ -37,8 +37,11 @@ constexpr uint64_t kMaximumLinearConflictBudget = 10000000;
 }  // namespace
 
 bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor) {
-    const uint64_t clauseLimit = std::min<uint64_t>(
-        kMaximumEncodingClauses, kEncodingAllowance + static_cast<uint64_t>(solver_.numberOfProblemClauses()));
+    const uint64_t clauseLimit =
+        settings_.encodingClauseLimit != 0
+            ? settings_.encodingClauseLimit
+            : std::min<uint64_t>(kMaximumEncodingClauses,
+                                 kEncodingAllowance + static_cast<uint64_t>(solver_.numberOfProblemClauses()));
     std::vector<Glucose::WeightedLiteral> inputs(softClause_.size());
     for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
         for (size_t i = 0; i < softClause_.size(); ++i)

@@ -45,6 +45,10 @@ struct SatImprovementSettings {
     int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
     int32_t seed = 0;                     // order of equal-weight soft clauses
     bool verbose = false;                 // a statistics line per phase
+    // Clauses the bound's encoding may add; 0: a million plus the solver's
+    // problem clauses, at most four million. Beyond it the weights are
+    // coarsened.
+    uint64_t encodingClauseLimit = 0;
 };
 
 class SatImprovement {

@@ -35,7 +35,7 @@ TEST_F(CommandLineTest, RegistryHoldsTheCommandLineEntriesInParsingOrder) {
         "seed", "preproc", "maxit", "timeout", "INSTANCEFILE", "verbose", "vv", "tempdelete",
         "vvv", "outsol", "geom", "innermaxit", "maxstepsworse", "maxrandomclauses",
         "perturbtoweights", "calcinitsol", "autoparam", "plateau", "elim",
-        "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime"};
+        "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime", "satimprove"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Solvers::usageLine(), "Usage: prog <INSTANCEFILE> [OPTIONS]");
 }
