@@ -53,9 +53,11 @@ IntOption iterLimitGlucose("solver", "iterLimitGlucose", 0,
 StringOption initsol("solver", "initsol", 0, "Path to iniital solution if should be used", "");
 IntOption approxtime("solver", "approxtime", 0, "factor of 10 000 for approxtime ", kNonNegative, 6);
 BoolOption satimprove("solver", "satimprove", 0,
-                      "When the search goes 2000 steps without a new best (doubled after each phase "
-                      "that finds nothing), improve the best by solution-guided solves and a linear "
-                      "search with a bound on the CDCL solver, then search on from the result.",
+                      "When the search has gone 2000 steps without a new best and has run at least "
+                      "as long as the last SAT phase took (both doubled after each phase that finds "
+                      "nothing), improve its best on the CDCL solver by solution-guided solves and a "
+                      "linear search with a bound (which may prove it optimal), then search on from "
+                      "the result.",
                       false);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {

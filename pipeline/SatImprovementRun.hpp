@@ -3,14 +3,16 @@
 // satimprove).
 //
 // The rule of the hand-over: the search runs until it has gone a stall limit
-// of its steps (outer iterations of SrSolver) without a new best; then one
-// SAT-based improvement phase runs from its best, and the search goes on
-// from the improved assignment, or from where it stood when the phase found
-// nothing. The stall limit starts at kFirstStallLimit steps, doubles after
-// every phase that finds nothing (so a phase that does not pay takes an ever
-// smaller share of the run) and returns to kFirstStallLimit after one that
-// improves. It all ends at the search's own limits, a stop request, or a
-// proof that the best is optimal.
+// of its steps (outer iterations of SrSolver) without a new best and, since
+// the last phase ended, for at least `searchRatio` times as long as that phase
+// took; then one SAT-based improvement phase runs from its best, and the
+// search goes on from the improved assignment, or from where it stood when
+// the phase found nothing. The stall limit starts at kFirstStallLimit steps
+// and the ratio at 1; both double after every phase that finds nothing (so
+// phases that do not pay take an ever smaller share of the run: a half, a
+// third, a fifth, ...) and return to their start after one that improves.
+// It all ends at the search's own limits, a stop request, or a proof that
+// the best is optimal.
 
 #include <cstdint>
 
@@ -22,6 +24,7 @@ class SrSolver;
 
 inline constexpr int64_t kFirstStallLimit = 2000;
 inline constexpr int64_t kLargestStallLimit = 1 << 30;
+inline constexpr int64_t kLargestSearchRatio = 1 << 20;
 
 // Alternates any search in rounds with the phase until the search ends.
 void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase);

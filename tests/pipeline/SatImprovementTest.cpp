@@ -3,18 +3,21 @@
 // costs what the phase says (recounted here), each phase is cheaper than its
 // start, a proof of optimality comes with the brute-force optimum, and on
 // instances this small the linear search always ends with that proof. A
-// tiny encoding limit forces coarsened weights and their refinement.
+// tiny encoding limit forces coarsened weights and their refinement. The
+// alternation drives any search that implements SearchRounds.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "InstanceBuilder.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "pipeline/SatImprovement.hpp"
+#include "pipeline/SatImprovementRun.hpp"
 
 namespace {
 
@@ -135,5 +138,46 @@ INSTANTIATE_TEST_SUITE_P(WeightsAndLimits, SatImprovementTest,
                                            PhaseCase{"weighted", 60, 0, true},
                                            PhaseCase{"wide weights", 1000000, 0, true},
                                            PhaseCase{"coarsened", 500, 40, false}));
+
+// A search that never improves by itself: it stalls at once every round
+// (the stall limit must grow when the alternation asks for longer rounds) and
+// takes whatever the phase hands back.
+class StandingSearch : public SearchRounds {
+public:
+    explicit StandingSearch(BitVector start) : best_(std::move(start)) {}
+    bool runRound(int64_t stallLimit) override {
+        ++rounds;
+        EXPECT_GE(stallLimit, kFirstStallLimit);
+        return rounds < 50;
+    }
+    BitVector bestAssignment() const override { return best_; }
+    void continueFrom(const BitVector& improved) override {
+        ++resumes;
+        best_ = improved;
+    }
+    int rounds = 0;
+    int resumes = 0;
+
+private:
+    BitVector best_;
+};
+
+TEST(SatImprovementRun, AlternationHandsOverUntilTheProof) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    SatInstanceLoader loader("", instance);
+    std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+    SatImprovement phase(instance, instance, *solver, SatImprovementSettings{});
+    StandingSearch search(BitVector(static_cast<size_t>(instance.nVars)));
+    testing::internal::CaptureStdout();
+    alternateWithSatImprovement(search, phase);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(phase.provedOptimal());
+    EXPECT_GE(search.resumes, 1);
+    EXPECT_LT(search.rounds, 50) << "the proof ends the alternation";
+    EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
+}
 
 }  // namespace
