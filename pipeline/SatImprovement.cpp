@@ -181,9 +181,11 @@ bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
         const auto shown = [this](uint64_t soft) {
             return soft == kInfeasible ? std::string("none") : formatText("%" PRIu64, reportedCost(soft));
         };
-        logInfo(formatText("sat improvement: cost %s to %s, %" PRIu64 " solves, %" PRIu64 " models%s",
+        logInfo(formatText("sat improvement: cost %s to %s, %" PRIu64 " solves, %" PRIu64 " models, %" PRId64
+                           " ms%s",
                            shown(startSoft).c_str(), shown(bestSoft_).c_str(), solveCount - solvesBefore,
-                           modelCount - modelsBefore, provedOptimal_ ? ", proved optimal" : ""));
+                           modelCount - modelsBefore, elapsedMilliseconds() - now,
+                           provedOptimal_ ? ", proved optimal" : ""));
     }
     if (!improvedInPhase_) return false;
     improved = best_;
