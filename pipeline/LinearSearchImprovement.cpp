@@ -37,11 +37,10 @@ constexpr uint64_t kMaximumLinearConflictBudget = 10000000;
 }  // namespace
 
 bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor) {
-    const uint64_t clauseLimit =
-        settings_.encodingClauseLimit != 0
-            ? settings_.encodingClauseLimit
-            : std::min<uint64_t>(kMaximumEncodingClauses,
-                                 kEncodingAllowance + static_cast<uint64_t>(solver_.numberOfProblemClauses()));
+    const auto problemClauses = static_cast<uint64_t>(solver_.numberOfProblemClauses());
+    const uint64_t clauseLimit = settings_.encodingClauseLimit != 0
+                                     ? settings_.encodingClauseLimit
+                                     : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
     std::vector<Glucose::WeightedLiteral> inputs(softClause_.size());
     for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
         for (size_t i = 0; i < softClause_.size(); ++i)
@@ -91,7 +90,8 @@ void SatImprovement::runLinearSearch() {
             if (!solver_.failedAssumptions.empty()) provedOptimal_ = true;
             break;
         }
-        if (phaseTimeLeft()) linearConflictBudget_ = std::min(linearConflictBudget_ * 2, kMaximumLinearConflictBudget);
+        if (phaseTimeLeft())
+            linearConflictBudget_ = std::min(linearConflictBudget_ * 2, kMaximumLinearConflictBudget);
         return;
     }
     if (provedOptimal_) bestProvedOptimal.store(true);

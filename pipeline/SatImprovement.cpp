@@ -76,7 +76,8 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
             satisfied = Glucose::makeLiteral(r);
             buffer.clear();
             buffer.push(Glucose::negate(satisfied));
-            for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteralOf(solverVariableOf_, literal));
+            for (const ModelLiteral literal : clause.literals)
+                buffer.push(solverLiteralOf(solverVariableOf_, literal));
             solver_.insertClause(buffer);
         }
         softClause_.push_back(static_cast<uint32_t>(k));
@@ -104,7 +105,8 @@ void SatImprovement::setPhasesToBest() {
     for (size_t i = 0; i < softClause_.size(); ++i) {
         const WeightedClause& clause = instance_.clauses[softClause_[i]];
         if (clause.literals.size() < 2) continue;
-        solver_.phasePreference[Glucose::variableOf(softSatisfied_[i])] = clauseSatisfied(clause, best_) ? 0 : 1;
+        const Glucose::Variable r = Glucose::variableOf(softSatisfied_[i]);
+        solver_.phasePreference[r] = clauseSatisfied(clause, best_) ? 0 : 1;
     }
 }
 
@@ -161,7 +163,8 @@ bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    phaseDeadline_ = std::min(limit, now + std::max(kMinimumPhaseMilliseconds, (limit - now) / kPhaseShareDivisor));
+    const int64_t share = std::max(kMinimumPhaseMilliseconds, (limit - now) / kPhaseShareDivisor);
+    phaseDeadline_ = std::min(limit, now + share);
 
     best_ = best;
     bestSoft_ = softCostOf(best_);

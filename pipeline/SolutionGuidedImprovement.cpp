@@ -54,8 +54,9 @@ bool SatImprovement::runSolutionGuided() {
                          [this](uint32_t a, uint32_t b) { return softWeight_[a] > softWeight_[b]; });
         // Fisher-Yates within every run of equal weight.
         for (size_t runStart = 0; runStart < order.size();) {
+            const uint64_t weight = softWeight_[order[runStart]];
             size_t runEnd = runStart + 1;
-            while (runEnd < order.size() && softWeight_[order[runEnd]] == softWeight_[order[runStart]]) ++runEnd;
+            while (runEnd < order.size() && softWeight_[order[runEnd]] == weight) ++runEnd;
             for (size_t j = runEnd - 1; j > runStart; --j)
                 std::swap(order[j], order[runStart + nextSplitMix(rngState_) % (j - runStart + 1)]);
             runStart = runEnd;

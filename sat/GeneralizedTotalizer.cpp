@@ -100,7 +100,8 @@ void GeneralizedTotalizer::encode(Solver& solver) {
             outputs_[start] = leaves_[nextLeaf++].literal;
             continue;
         }
-        for (size_t i = start; i < valueStart_[k + 1]; ++i) outputs_[i] = makeLiteral(solver.createVariable());
+        for (size_t i = start; i < valueStart_[k + 1]; ++i)
+            outputs_[i] = makeLiteral(solver.createVariable());
         const std::span<const uint64_t> values = valuesOf(static_cast<int32_t>(k));
         const std::span<const uint64_t> a = valuesOf(node.left);
         const std::span<const uint64_t> b = valuesOf(node.right);

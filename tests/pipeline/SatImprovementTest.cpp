@@ -36,12 +36,14 @@ MaxSatInstance randomInstance(std::mt19937& random, int variables, int hard, int
     };
     for (int i = 0; i < hard; ++i) {
         ClauseSpec clause{kTop, {}};
-        for (int k = 0, length = 2 + static_cast<int>(random() % 2); k < length; ++k) clause.literals.push_back(literal());
+        const int length = 2 + static_cast<int>(random() % 2);
+        for (int k = 0; k < length; ++k) clause.literals.push_back(literal());
         clauses.push_back(clause);
     }
     for (int i = 0; i < soft; ++i) {
         ClauseSpec clause{1 + random() % maxWeight, {}};
-        for (int k = 0, length = 1 + static_cast<int>(random() % 3); k < length; ++k) clause.literals.push_back(literal());
+        const int length = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < length; ++k) clause.literals.push_back(literal());
         clauses.push_back(clause);
     }
     return buildInstance(variables, kTop, clauses);
@@ -83,13 +85,14 @@ class SatImprovementTest : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(SatImprovementTest, AcceptedModelsAreFeasibleCheaperAndProofsAreOptimal) {
     const PhaseCase c = GetParam();
-    std::mt19937 random(20240 + static_cast<unsigned>(c.maxWeight) + static_cast<unsigned>(c.encodingClauseLimit));
+    std::mt19937 random(20240 + static_cast<unsigned>(c.maxWeight + c.encodingClauseLimit));
     int feasible = 0;
     int proofs = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(std::string(c.name) + " instance " + std::to_string(round));
         const int variables = 4 + round % 9;
-        const MaxSatInstance instance = randomInstance(random, variables, variables + round % 7, 2 * variables, c.maxWeight);
+        const MaxSatInstance instance =
+            randomInstance(random, variables, variables + round % 7, 2 * variables, c.maxWeight);
         const uint64_t optimum = bruteForceOptimum(instance);
         SatInstanceLoader loader("", instance);
         std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);

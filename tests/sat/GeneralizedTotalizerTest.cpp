@@ -100,7 +100,9 @@ TEST(GeneralizedTotalizerLimit, ZeroWeightsAreLeftOut) {
     SolverVector<Literal> assumptions;
     assumptions.push(a);
     totalizer.appendBoundAssumptions(3, assumptions);
-    EXPECT_EQ(Glucose::solveWithAssumptionList(solver, {assumptions.begin(), assumptions.end()}), Glucose::truthTrue);
+    const Glucose::TruthValue answer =
+        Glucose::solveWithAssumptionList(solver, {assumptions.begin(), assumptions.end()});
+    EXPECT_EQ(answer, Glucose::truthTrue);
     EXPECT_EQ(solver.modelValues[Glucose::variableOf(b)], Glucose::truthFalse);
 }
 
