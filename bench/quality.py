@@ -156,6 +156,8 @@ def compare(args, items, cfgs):
     print(f"B worse than A on {worse} of {len(items)} instances; B proved {proofs} optimal; "
           f"B at most every peer on {at_most_peers} of {with_peers} instances with peer costs; "
           f"{failed} runs failed")
+    longest = [max(results[name][k]["seconds"] for name, _, _ in items) for k in range(2)]
+    print(f"longest run: A {longest[0]:.1f}s, B {longest[1]:.1f}s")
     if proved_names:
         print("proved optimal: " + " ".join(proved_names))
     return 1 if failed else 0
