@@ -20,7 +20,7 @@ namespace {
 
 // The phase's share of the time left, and its least length.
 constexpr int64_t kPhaseShareDivisor = 4;
-constexpr int64_t kMinimumPhaseMilliseconds = 1000;
+constexpr int64_t kMinimumPhaseMilliseconds = 200;
 // Every solve ends this long before the time limit, so the search can still
 // finish and print in time.
 constexpr int64_t kLimitMarginMilliseconds = 100;
@@ -163,7 +163,7 @@ bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    const int64_t share = std::max(kMinimumPhaseMilliseconds, (limit - now) / kPhaseShareDivisor);
+    const int64_t share = std::max(kMinimumPhaseMilliseconds, std::min((limit - now) / kPhaseShareDivisor, now));
     phaseDeadline_ = std::min(limit, now + share);
 
     best_ = best;
