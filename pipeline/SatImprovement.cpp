@@ -1,9 +1,11 @@
 // The SAT-based improvement phase: set-up, evaluation of models, the one
 // solve call every method goes through, and the order of the methods.
 //
-// A phase runs for at most a quarter of the time left (at least one second)
-// and never past the time limit; every solve ends at that deadline, at its
-// conflict budget or at a stop request, whichever comes first.
+// A phase runs for at most a quarter of the time left and at most as long as
+// the run so far (so the early phases, while the search still improves
+// quickly, stay short), at least 200 ms, and never past the time limit;
+// every solve ends at that deadline, at its conflict budget or at a stop
+// request, whichever comes first.
 
 #include "pipeline/SatImprovement.hpp"
 
@@ -163,7 +165,8 @@ bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    const int64_t share = std::max(kMinimumPhaseMilliseconds, std::min((limit - now) / kPhaseShareDivisor, now));
+    const int64_t share =
+        std::max(kMinimumPhaseMilliseconds, std::min((limit - now) / kPhaseShareDivisor, now));
     phaseDeadline_ = std::min(limit, now + share);
 
     best_ = best;
