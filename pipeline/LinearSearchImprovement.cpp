@@ -22,7 +22,9 @@
 // each time it runs out.
 
 #include <algorithm>
+#include <cinttypes>
 
+#include "pipeline/LogLine.hpp"
 #include "pipeline/RunState.hpp"
 #include "pipeline/SatImprovement.hpp"
 
@@ -49,6 +51,8 @@ bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor
             totalizer_.encode(solver_);
             divisor_ = d;
             encoded_ = true;
+            logInfo(formatText("sat improvement: bound encoded with weight divisor %" PRIu64 ", %" PRIu64 " clauses",
+                               d, totalizer_.clauseCount()));
             return true;
         }
         if (d > UINT64_MAX / 2) break;
@@ -68,6 +72,7 @@ void SatImprovement::runLinearSearch() {
         if (!encoded_) {
             const uint64_t heaviest = *std::max_element(softWeight_.begin(), softWeight_.end());
             if (!encodeBound(1, heaviest)) {
+                logInfo("sat improvement: no encoding of the bound fits the clause limit; linear search off");
                 encodingRefused_ = true;
                 return;
             }
