@@ -88,6 +88,23 @@ public:
     void finishSearch();
     void printStatistics() const;
 
+    // --- Rounds (rounds.cpp) ------------------------------------------------
+    // A caller that alternates the search with another improvement method
+    // runs it in rounds: beginSearch, then runIterations with stallLimit set
+    // (it also returns once iterationsSinceNewBest reaches the limit), then
+    // resumeFrom with a better assignment found elsewhere, runIterations
+    // again, and so on; finishSearch and the statistics at the end. The
+    // iteration counter, the statistics and the best carry over between
+    // rounds. With stallLimit 0 a single runIterations is the whole search.
+    // The best assignment (currentAssignment with the changedSinceBest
+    // parities undone), without moving the search.
+    BitVector bestAssignment() const;
+    // Moves the search to `assignment` by flips (so every count follows), makes
+    // it the best and the accepted level when it is better than the best
+    // (with the new-best line), otherwise the accepted level, and queues its
+    // unsatisfied clauses for the next round's first improvement phase.
+    void resumeFrom(const BitVector& assignment);
+
     // --- Flips (flip.cpp) -------------------------------------------------
     // Flips v, keeps invariants 1, 2 and 4, appends the clauses it breaks to
     // brokenOut and the clauses whose count goes from 1 to 2 to doubleOut
@@ -122,6 +139,9 @@ public:
 
     // --- Best assignment and acceptance (acceptance.cpp, finalCheck.cpp) --
     void endIteration();
+    // Records the current assignment as a new, higher best and as the
+    // accepted level, with its progress line.
+    void takeNewBest();
     void markBest();
     void restoreBest();
     // Recounts the satisfied weight of currentAssignment; reports every
@@ -156,6 +176,8 @@ public:
     std::array<uint32_t, 16> searchFeatures{};
     int32_t maxIterations;               // outer iteration limit
     int32_t iterationsWithoutImprovement = 0;  // since the best was last reached (or last repair)
+    int32_t stallLimit = 0;              // runIterations returns at this many iterationsSinceNewBest; 0 never
+    int32_t iterationsSinceNewBest = 0;  // since the best last rose (repairs and ties do not reset it)
     int32_t timeoutSeconds;              // time limit, seconds since program start
     int32_t iteration = 0;               // finished outer iterations
     int32_t worseIterations = 0;         // worse iterations since the accepted level was raised to a best or restored

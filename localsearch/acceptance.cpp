@@ -52,27 +52,33 @@ void SrSolver::restoreBest() {
     clearTracking(changedSinceBest, changedSinceBestSet);
 }
 
+void SrSolver::takeNewBest() {
+    bestObjective = objective;
+    ++bestUpdates;
+    iterationsWithoutImprovement = 0;
+    iterationsSinceNewBest = 0;
+    clearTracking(changedSinceBest, changedSinceBestSet);
+    acceptedObjective = objective;
+    clearTracking(changedSinceAccepted, changedSinceAcceptedSet);
+    worseIterations = 0;
+    // Under option mse the "o" line stands in for the progress line.
+    if (evaluationOutput) {
+        reportFeasibleBest();
+        return;
+    }
+    // With every hard clause satisfied (and some soft one) the value is
+    // the satisfied soft weight and the gap the assignment's cost.
+    const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
+    logInfo(formatText("new best (it=%d ~t=%d) of value:%" PRIu64 " gap=%" PRIu64, iteration,
+                       approximateSeconds(), lowWord(value), printedGap(bestObjective)));
+}
+
 void SrSolver::endIteration() {
     ++iterationsWithoutImprovement;
+    ++iterationsSinceNewBest;
 
     if (objective > bestObjective) {
-        bestObjective = objective;
-        ++bestUpdates;
-        iterationsWithoutImprovement = 0;
-        clearTracking(changedSinceBest, changedSinceBestSet);
-        acceptedObjective = objective;
-        clearTracking(changedSinceAccepted, changedSinceAcceptedSet);
-        worseIterations = 0;
-        // Under option mse the "o" line stands in for the progress line.
-        if (evaluationOutput) {
-            reportFeasibleBest();
-            return;
-        }
-        // With every hard clause satisfied (and some soft one) the value is
-        // the satisfied soft weight and the gap the assignment's cost.
-        const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
-        logInfo(formatText("new best (it=%d ~t=%d) of value:%" PRIu64 " gap=%" PRIu64, iteration,
-                           approximateSeconds(), lowWord(value), printedGap(bestObjective)));
+        takeNewBest();
         return;
     }
     if (objective == bestObjective) {

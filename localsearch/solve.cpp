@@ -91,6 +91,7 @@ void SrSolver::runIterations() {
     // wide total, since a wrapped 64-bit total could equal the objective of
     // an assignment that breaks clauses, or never equal a complete one.
     while (iteration < maxIterations && objective != searchTotalWeight &&
+           (stallLimit == 0 || iterationsSinceNewBest < stallLimit) &&
            elapsedWholeSeconds() < timeoutSeconds) {
         if (!autoParamOff) applyAutoParameters();
         plateauMoves();

@@ -70,6 +70,13 @@ IntOption restartflips("solver", "restartflips", 0,
                        "Flips without a new best after which -search 1 restarts from its best "
                        "assignment with fresh clause weights (0 = never).",
                        kNonNegative, 0);
+BoolOption satimprove("solver", "satimprove", 0,
+                      "When the search has gone 2000 steps without a new best and has run at least "
+                      "as long as the last SAT phase took (both doubled after each phase that finds "
+                      "nothing), improve its best on the CDCL solver by solution-guided solves and a "
+                      "linear search with a bound (which may prove it optimal), then search on from "
+                      "the result.",
+                      false);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -78,7 +85,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
-            &search,     &weighting,        &restartflips};
+            &search,     &weighting,        &restartflips, &satimprove};
 }
 
 }  // namespace Solvers

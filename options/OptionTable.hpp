@@ -34,8 +34,9 @@ extern BoolOption mse;
 extern IntOption search;
 extern IntOption weighting;
 extern IntOption restartflips;
+extern BoolOption satimprove;
 
-// The 27 command-line entries in parsing order, with the positional
+// The 28 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

@@ -84,13 +84,22 @@ void writeSolutionFile(const MaxSatInstance& checkInstance, const BitVector& ass
 
 }  // namespace
 
+namespace {
+
+// Cost 0, or the cost that the SAT-based improvement proved optimal.
+bool provedOptimal(const VerifiedAnswer& answer) {
+    return answer.cost == 0 || (bestProvedOptimal.load() && answer.cost == provedOptimalCost);
+}
+
+}  // namespace
+
 const char* statusLineOf(const VerifiedAnswer& answer, bool refuted) {
-    if (answer.present) return answer.cost == 0 ? "s OPTIMUM FOUND" : "s SATISFIABLE";
+    if (answer.present) return provedOptimal(answer) ? "s OPTIMUM FOUND" : "s SATISFIABLE";
     return refuted ? "s UNSATISFIABLE" : "s UNKNOWN";
 }
 
 int exitStatusOf(const VerifiedAnswer& answer, bool refuted) {
-    if (answer.present) return answer.cost == 0 ? 30 : 10;
+    if (answer.present) return provedOptimal(answer) ? 30 : 10;
     return refuted ? 20 : 0;
 }
 

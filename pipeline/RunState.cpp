@@ -10,3 +10,5 @@ std::atomic<bool> answerAvailable{false};
 bool costReported = false;
 uint64_t lowestReportedCost = 0;
 bool hardClausesRefuted = false;
+std::atomic<bool> bestProvedOptimal{false};
+uint64_t provedOptimalCost = 0;

@@ -48,3 +48,10 @@ extern uint64_t lowestReportedCost;
 // True once the hard clauses are proved unsatisfiable: the CDCL solver
 // refuted them without assumptions. Main flow only.
 extern bool hardClausesRefuted;
+// Set once a stage has proved that the best assignment the search holds is
+// optimal for the working instance (the SAT-based improvement's linear
+// search answers unsatisfiable under "cost < best"); never reset.
+extern std::atomic<bool> bestProvedOptimal;
+// The cost of that best, as reportImprovedCost counts it (valid once
+// bestProvedOptimal is set). Main flow only.
+extern uint64_t provedOptimalCost;

@@ -7,6 +7,7 @@
 
 #include "instance/AssignmentFile.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/SatInstanceLoader.hpp"
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
@@ -20,6 +21,7 @@
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/SatImprovementRun.hpp"
 #include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
 
@@ -65,25 +67,31 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
 }
 
-// The default search; its result is its current assignment.
+// The default search; its result is its current assignment. With `phase`
+// (option satimprove) it alternates with the SAT-based improvement.
 BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
-                       Glucose::Solver* satSolver, MaxSatInstance& checkInstance, BitVector start) {
+                       Glucose::Solver* satSolver, MaxSatInstance& checkInstance, BitVector start,
+                       SatImprovement* phase) {
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
     search->plateauParameter = 0.01;
     activeLocalSearch = search;
     CALLGRIND_START_INSTRUMENTATION;
-    search->solve(std::move(start));
+    if (phase != nullptr)
+        solveWithSatImprovement(*search, *phase, std::move(start));
+    else
+        search->solve(std::move(start));
     CALLGRIND_STOP_INSTRUMENTATION;
     return search->currentAssignment;
 }
 
-// The weighting search (option search 1): one round to the limits; its
-// result is the best assignment. From its construction on a termination
-// signal lets it finish with its best.
+// The weighting search (option search 1): one round to the limits, or
+// rounds alternated with the SAT-based improvement (`phase`, option
+// satimprove); its result is the best assignment. From its construction on a
+// termination signal lets it finish with its best.
 BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
-                              MaxSatInstance& checkInstance, BitVector start) {
+                              MaxSatInstance& checkInstance, BitVector start, SatImprovement* phase) {
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
     // The default iteration limit is no limit; any other counts flips.
@@ -96,7 +104,10 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     localSearchStarted.store(true);
     auto* search = new WeightingSolver(workingInstance, settings, satSolver, &checkInstance);
     CALLGRIND_START_INSTRUMENTATION;
-    search->runRound(start);
+    if (phase != nullptr)
+        runWeightingWithSatImprovement(*search, *phase, start);
+    else
+        search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
     search->printStatistics();
     auto* result = new BitVector(search->bestAssignment());
@@ -221,11 +232,23 @@ void solveInstanceFile(const std::string& instanceFile) {
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
+    // The SAT-based improvement needs a solver with the hard clauses even
+    // without the SAT-based start; the search's repairs then share it.
+    SatImprovement* phase = nullptr;
+    if (Solvers::satimprove.value) {
+        if (satSolver == nullptr) {
+            SatInstanceLoader loader("", checkInstance);
+            satSolver = createPlainSolver(loader, true).release();
+        }
+        phase = new SatImprovement(workingInstance, checkInstance, *satSolver,
+                                   {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
+    }
+
     BitVector& result = Solvers::search.value == 1
                             ? runWeightingSearch(workingInstance, satSolver, checkInstance,
-                                                 std::move(run.initialAssignment))
+                                                 std::move(run.initialAssignment), phase)
                             : runSrSearch(workingInstance, parameters, satSolver, checkInstance,
-                                          std::move(run.initialAssignment));
+                                          std::move(run.initialAssignment), phase);
     resultOutputStarted.store(true);
 
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);

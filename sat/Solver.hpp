@@ -168,6 +168,9 @@ public:
     bool interruptRequested() const {
         return interruptFlag != nullptr && interruptFlag->load(std::memory_order_relaxed);
     }
+    // The budget of the call above is used up; `readClock` allows the
+    // millisecond clock to be read.
+    bool callBudgetExhausted(bool readClock) const;
 
     // ---- Small accessors ----
 
@@ -222,12 +225,21 @@ public:
     uint64_t conflictsSinceReset = 0;
 
     bool noTimeLimit = false;     // no wall-clock checks
-    // When set, a solve call ends with truthUndefined soon after the flag
-    // becomes true (checked before every propagation of the search loop),
-    // whatever noTimeLimit and restartLimit say: how a run that must stop
-    // interrupts the CDCL solver. Null: never interrupted.
-    const std::atomic<bool>* interruptFlag = nullptr;
     int32_t restartLimit = 0;     // search rounds per solve call; 0 unlimited
+    // The budget of one solve call, for callers that need short answers
+    // (the SAT-based improvement): the call ends with answer 2 once
+    // conflictLimit of its conflicts have passed (0 unlimited), once the
+    // run's elapsed milliseconds reach deadlineMilliseconds (0 none; the
+    // clock is read before each round and every 256 conflicts), or once
+    // *interruptFlag is set (read at every conflict and before every
+    // propagation of the search loop, whatever noTimeLimit and restartLimit
+    // say: how a run that must stop interrupts the CDCL solver; the variable
+    // elimination reads it too). All three are off by default, and then the
+    // search takes exactly the same steps as without.
+    uint64_t conflictLimit = 0;
+    int64_t deadlineMilliseconds = 0;
+    const std::atomic<bool>* interruptFlag = nullptr;
+    uint64_t callStartConflicts = 0;  // conflictCount when the current call began
 
     uint64_t reduceRound = 1;
     bool glucoseReduction;

@@ -20,6 +20,12 @@ bool Solver::timeLimitReached() const {
     return interruptRequested() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit);
 }
 
+bool Solver::callBudgetExhausted(bool readClock) const {
+    if (conflictLimit != 0 && conflictCount - callStartConflicts >= conflictLimit) return true;
+    if (interruptFlag != nullptr && interruptFlag->load(std::memory_order_relaxed)) return true;
+    return readClock && deadlineMilliseconds != 0 && elapsedMilliseconds() >= deadlineMilliseconds;
+}
+
 double Solver::lubyValue(double y, int32_t x) {
     int32_t size = 1;
     int32_t seq = 0;
@@ -44,9 +50,12 @@ TruthValue Solver::solveWithAssumptions(bool /*simplifyFirst*/, bool /*turnOffSi
 
     TruthValue status = truthUndefined;
     uint64_t round = 0;
+    callStartConflicts = conflictCount;
+    const bool budgeted = conflictLimit != 0 || deadlineMilliseconds != 0 || interruptFlag != nullptr;
     while (status == truthUndefined) {
         if (restartLimit != 0 && round + 1 > static_cast<uint64_t>(restartLimit)) break;
         if (timeLimitReached()) break;
+        if (budgeted && callBudgetExhausted(true)) break;
         int32_t conflictBudget = 0;
         if (useLubyRestarts)
             conflictBudget = static_cast<int32_t>(
@@ -131,6 +140,11 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                 assignLiteral(learnt[0], cr);
             }
             decayActivities();
+            // A budgeted call leaves the round after the learnt clause is
+            // stored, so nothing learnt is lost.
+            if ((conflictLimit != 0 || deadlineMilliseconds != 0 || interruptFlag != nullptr) &&
+                callBudgetExhausted((conflictCount & 255) == 0))
+                return truthUndefined;
             continue;
         }
 

@@ -100,6 +100,38 @@ TEST(SearchLimits, InterruptFlagStopsTheSearchWhateverTheOtherLimits) {
     EXPECT_EQ(plain.solveWithAssumptions(true, false), truthFalse);
 }
 
+// The budget of one call: each limit ends the call with answer undefined at
+// the solver's level 0, keeps what it learnt, and the next call with the
+// limit off finishes the proof.
+TEST(SearchLimits, CallBudgetsStopTheCallAndLeaveTheSolverUsable) {
+    Solver solver;
+    solver.silentRun = true;
+    loadPigeonhole(solver, 8);
+
+    solver.conflictLimit = 50;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.conflictCount, 50u) << "the call stops at its 50th conflict";
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.conflictCount, 100u) << "the limit counts the conflicts of each call";
+    solver.conflictLimit = 0;
+
+    std::atomic<bool> interrupt{true};
+    solver.interruptFlag = &interrupt;
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.conflictCount, 100u) << "a set flag stops the call before its first round";
+    solver.interruptFlag = nullptr;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    solver.deadlineMilliseconds = 1;  // passed: the run clock started with the process
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.conflictCount, 100u);
+    solver.deadlineMilliseconds = 0;
+
+    EXPECT_EQ(solver.decisionLevel(), 0);
+    EXPECT_TRUE(solver.consistent);
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
+}
+
 TEST(SearchLimits, InconsistentSolverAnswersAtOnce) {
     Solver solver;
     solver.createVariable(true, true);

@@ -1,0 +1,106 @@
+// Linear search with a bound: the second method of a SAT-based improvement
+// phase (solution-improving search, as in the SAT-UNSAT MaxSAT algorithms).
+//
+// The soft clauses' falsified literals (the negations of the literals that
+// imply them satisfied) are the inputs of a generalized totalizer, and the
+// solver is asked for a model whose cost is below the best's: a model found
+// is the new best and the bound drops with it (a smaller assumption set over
+// the same encoding); unsatisfiable proves the best optimal.
+//
+// Weights are coarsened when the exact encoding would be too large: with a
+// divisor d, input i weighs floor(w_i / d) and the bound is
+// floor((best - 1) / d). Every assignment cheaper than the best meets that
+// coarse bound (d * floor(w_i / d) <= w_i), so the coarse constraint is a
+// relaxation: unsatisfiable still proves optimality, while a model may turn
+// out not to be cheaper. Then the weights are refined: the smallest divisor
+// below d whose encoding fits replaces it (the old encoding's clauses stay;
+// they only imply fresh variables). The divisor is the smallest power of two
+// whose encoding stays within the clause limit.
+//
+// The solves keep the solver's learnt clauses, so a proof that runs out of
+// its conflict budget in one phase goes on in the next; the budget doubles
+// each time it runs out.
+
+#include <algorithm>
+#include <cinttypes>
+
+#include "pipeline/LogLine.hpp"
+#include "pipeline/RunState.hpp"
+#include "pipeline/SatImprovement.hpp"
+
+namespace {
+
+// Clauses the encoding may add: a fixed allowance plus the size of the hard
+// part, at most kMaximumEncodingClauses.
+constexpr uint64_t kEncodingAllowance = 1000000;
+constexpr uint64_t kMaximumEncodingClauses = 4000000;
+constexpr uint64_t kMaximumLinearConflictBudget = 10000000;
+
+}  // namespace
+
+bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor) {
+    const auto problemClauses = static_cast<uint64_t>(solver_.numberOfProblemClauses());
+    const uint64_t clauseLimit = settings_.encodingClauseLimit != 0
+                                     ? settings_.encodingClauseLimit
+                                     : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
+    std::vector<Glucose::WeightedLiteral> inputs(softClause_.size());
+    for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
+        for (size_t i = 0; i < softClause_.size(); ++i)
+            inputs[i] = Glucose::WeightedLiteral{Glucose::negate(softSatisfied_[i]), softWeight_[i] / d};
+        if (totalizer_.plan(inputs, (bestSoft_ - 1) / d, clauseLimit)) {
+            totalizer_.encode(solver_);
+            divisor_ = d;
+            encoded_ = true;
+            logInfo(formatText("sat improvement: bound encoded with weight divisor %" PRIu64 ", %" PRIu64 " clauses",
+                               d, totalizer_.clauseCount()));
+            return true;
+        }
+        if (d > UINT64_MAX / 2) break;
+    }
+    return false;
+}
+
+void SatImprovement::runLinearSearch() {
+    if (encodingRefused_) return;
+    Glucose::SolverVector<Glucose::Literal> assumptions;
+    while (phaseTimeLeft()) {
+        if (bestSoft_ == 0) {
+            // Nothing soft is falsified: no assignment costs less.
+            provedOptimal_ = true;
+            break;
+        }
+        if (!encoded_) {
+            const uint64_t heaviest = *std::max_element(softWeight_.begin(), softWeight_.end());
+            if (!encodeBound(1, heaviest)) {
+                logInfo("sat improvement: no encoding of the bound fits the clause limit; linear search off");
+                encodingRefused_ = true;
+                return;
+            }
+        }
+        assumptions.clear();
+        totalizer_.appendBoundAssumptions(std::min((bestSoft_ - 1) / divisor_, totalizer_.plannedBound()),
+                                          assumptions);
+        bool improved = false;
+        const Glucose::TruthValue answer = solveOnce(assumptions, linearConflictBudget_, improved);
+        if (answer == Glucose::truthTrue) {
+            if (improved) continue;
+            // A model of the coarse bound that is not cheaper: refine.
+            if (divisor_ == 1 || !encodeBound(1, divisor_ / 2)) return;
+            continue;
+        }
+        if (answer == Glucose::truthFalse) {
+            // Refuted under the bound assumptions; without any to blame the
+            // hard clauses themselves would be refuted, which a feasible best
+            // rules out, so no claim is made then.
+            if (!solver_.failedAssumptions.empty()) provedOptimal_ = true;
+            break;
+        }
+        if (phaseTimeLeft())
+            linearConflictBudget_ = std::min(linearConflictBudget_ * 2, kMaximumLinearConflictBudget);
+        return;
+    }
+    if (provedOptimal_) {
+        provedOptimalCost = reportedCost(bestSoft_);
+        bestProvedOptimal.store(true);
+    }
+}

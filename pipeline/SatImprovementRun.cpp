@@ -1,0 +1,102 @@
+#include "pipeline/SatImprovementRun.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "localsearch/SrSolver.hpp"
+#include "localsearch/WeightingSolver.hpp"
+#include "pipeline/RunClock.hpp"
+#include "pipeline/RunState.hpp"
+
+namespace {
+
+// SrSolver in rounds (see its section "Rounds").
+class LocalSearchRounds : public SearchRounds {
+public:
+    explicit LocalSearchRounds(SrSolver& search) : search_(search) {}
+
+    bool runRound(int64_t stallLimit) override {
+        search_.stallLimit = static_cast<int32_t>(std::min<int64_t>(stallLimit, INT32_MAX));
+        search_.runIterations();
+        return search_.iterationsSinceNewBest >= search_.stallLimit && !search_.stopRequested.load() &&
+               search_.objective != search_.searchTotalWeight && search_.iteration < search_.maxIterations &&
+               elapsedWholeSeconds() < search_.timeoutSeconds;
+    }
+    BitVector bestAssignment() const override { return search_.bestAssignment(); }
+    void continueFrom(const BitVector& improved) override { search_.resumeFrom(improved); }
+
+private:
+    SrSolver& search_;
+};
+
+// WeightingSolver in rounds: every round starts afresh (new clause weights)
+// from `next`.
+class WeightingRounds : public SearchRounds {
+public:
+    WeightingRounds(WeightingSolver& search, const BitVector& start) : search_(search), next_(start) {}
+
+    bool runRound(int64_t stallLimit) override {
+        const int64_t flips = stallLimit > INT64_MAX / kWeightingFlipsPerStep ? INT64_MAX
+                                                                              : stallLimit * kWeightingFlipsPerStep;
+        const RoundEnd end = search_.runRound(next_, static_cast<uint64_t>(flips));
+        next_ = search_.bestAssignment();
+        return end == RoundEnd::Stall;
+    }
+    BitVector bestAssignment() const override { return search_.bestAssignment(); }
+    void continueFrom(const BitVector& improved) override { next_ = improved; }
+
+private:
+    WeightingSolver& search_;
+    BitVector next_;
+};
+
+}  // namespace
+
+void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
+    int64_t stallLimit = kFirstStallLimit;
+    int64_t searchRatio = 1;
+    int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
+    BitVector improved;
+    for (;;) {
+        // A round that stalls too early goes on with a longer stall limit.
+        int64_t roundLimit = stallLimit;
+        bool stalled = search.runRound(roundLimit);
+        while (stalled && elapsedMilliseconds() < resumeAt && !runStopRequested.load()) {
+            roundLimit = std::min(roundLimit * 2, kLargestStallLimit);
+            stalled = search.runRound(roundLimit);
+        }
+        if (!stalled || runStopRequested.load()) break;
+
+        const int64_t phaseStart = elapsedMilliseconds();
+        const bool found = phase.improve(search.bestAssignment(), improved);
+        const int64_t phaseEnd = elapsedMilliseconds();
+        if (found) {
+            search.continueFrom(improved);
+            stallLimit = kFirstStallLimit;
+            searchRatio = 1;
+        } else {
+            stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
+            searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
+        }
+        if (phase.provedOptimal()) break;
+        resumeAt = phaseEnd + searchRatio * (phaseEnd - phaseStart);
+    }
+}
+
+void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment) {
+    if (!search.beginSearch(std::move(startAssignment))) return;
+    if (!search.unsatQueue.empty()) {
+        if (!search.stopRequested.load()) {
+            LocalSearchRounds rounds(search);
+            alternateWithSatImprovement(rounds, phase);
+        }
+        search.finishSearch();
+    }
+    search.printStatistics();
+    search.finalCheck();
+}
+
+void runWeightingWithSatImprovement(WeightingSolver& search, SatImprovement& phase, const BitVector& start) {
+    WeightingRounds rounds(search, start);
+    alternateWithSatImprovement(rounds, phase);
+}

@@ -1,0 +1,186 @@
+// The SAT-based improvement phase against brute force on small random
+// instances: every assignment it hands back satisfies the hard clauses and
+// costs what the phase says (recounted here), each phase is cheaper than its
+// start, a proof of optimality comes with the brute-force optimum, and on
+// instances this small the linear search always ends with that proof. A
+// tiny encoding limit forces coarsened weights and their refinement. The
+// alternation drives any search that implements SearchRounds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "InstanceBuilder.hpp"
+#include "instance/SatInstanceLoader.hpp"
+#include "pipeline/SatImprovement.hpp"
+#include "pipeline/SatImprovementRun.hpp"
+
+namespace {
+
+constexpr uint64_t kTop = 1000000;
+constexpr uint64_t kNone = UINT64_MAX;
+
+// Hard clauses of 2 or 3 literals, soft clauses of 1 to 3 (units on their
+// own variables and longer ones mixed, duplicates allowed).
+MaxSatInstance randomInstance(std::mt19937& random, int variables, int hard, int soft, uint64_t maxWeight) {
+    std::vector<ClauseSpec> clauses;
+    // Every variable occurs, so that internal and original numbering agree.
+    for (int v = 1; v <= variables; ++v) clauses.push_back({kTop, {v, -v}});
+    auto literal = [&]() {
+        const int v = 1 + static_cast<int>(random() % static_cast<unsigned>(variables));
+        return random() % 2 ? v : -v;
+    };
+    for (int i = 0; i < hard; ++i) {
+        ClauseSpec clause{kTop, {}};
+        const int length = 2 + static_cast<int>(random() % 2);
+        for (int k = 0; k < length; ++k) clause.literals.push_back(literal());
+        clauses.push_back(clause);
+    }
+    for (int i = 0; i < soft; ++i) {
+        ClauseSpec clause{1 + random() % maxWeight, {}};
+        const int length = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < length; ++k) clause.literals.push_back(literal());
+        clauses.push_back(clause);
+    }
+    return buildInstance(variables, kTop, clauses);
+}
+
+// Soft weight falsified, or kNone when a hard clause is falsified.
+uint64_t recount(const MaxSatInstance& instance, const BitVector& assignment) {
+    uint64_t cost = 0;
+    for (const auto clause : instance.clauses) {
+        bool satisfied = false;
+        for (const ModelLiteral l : clause.literals)
+            satisfied = satisfied || assignment[literalVariable(l)] == literalIsPositive(l);
+        if (satisfied) continue;
+        if (clause.weight == instance.topWeight) return kNone;
+        cost += clause.weight;
+    }
+    return cost;
+}
+
+uint64_t bruteForceOptimum(const MaxSatInstance& instance) {
+    const auto n = static_cast<size_t>(instance.nVars);
+    uint64_t best = kNone;
+    for (uint64_t bits = 0; bits < (uint64_t{1} << n); ++bits) {
+        BitVector candidate(n);
+        for (size_t v = 0; v < n; ++v) candidate.set(v, (bits >> v) & 1);
+        best = std::min(best, recount(instance, candidate));
+    }
+    return best;
+}
+
+struct PhaseCase {
+    const char* name;
+    uint64_t maxWeight;
+    uint64_t encodingClauseLimit;  // 0: the default
+    bool proofExpected;
+};
+
+class SatImprovementTest : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(SatImprovementTest, AcceptedModelsAreFeasibleCheaperAndProofsAreOptimal) {
+    const PhaseCase c = GetParam();
+    std::mt19937 random(20240 + static_cast<unsigned>(c.maxWeight + c.encodingClauseLimit));
+    int feasible = 0;
+    int proofs = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(std::string(c.name) + " instance " + std::to_string(round));
+        const int variables = 4 + round % 9;
+        const MaxSatInstance instance =
+            randomInstance(random, variables, variables + round % 7, 2 * variables, c.maxWeight);
+        const uint64_t optimum = bruteForceOptimum(instance);
+        SatInstanceLoader loader("", instance);
+        std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+        SatImprovementSettings settings;
+        settings.seed = round;
+        settings.encodingClauseLimit = c.encodingClauseLimit;
+        SatImprovement phase(instance, instance, *solver, settings);
+
+        // From all false, which may break hard clauses, phase after phase
+        // as the alternation calls them.
+        BitVector best(static_cast<size_t>(instance.nVars));
+        uint64_t cost = recount(instance, best);
+        EXPECT_EQ(phase.softCostOf(best) == SatImprovement::kInfeasible, cost == kNone);
+        for (int call = 0; call < 20 && !phase.provedOptimal(); ++call) {
+            BitVector improved;
+            if (!phase.improve(best, improved)) continue;
+            const uint64_t improvedCost = recount(instance, improved);
+            ASSERT_NE(improvedCost, kNone) << "an accepted model breaks a hard clause";
+            EXPECT_EQ(phase.softCostOf(improved), improvedCost);
+            EXPECT_EQ(phase.reportedCost(improvedCost), improvedCost) << "no weight was dropped";
+            EXPECT_LT(improvedCost, cost);
+            best = improved;
+            cost = improvedCost;
+        }
+        if (optimum == kNone) {
+            EXPECT_EQ(cost, kNone) << "unsatisfiable hard clauses, yet a model was accepted";
+            EXPECT_FALSE(phase.provedOptimal());
+            continue;
+        }
+        ++feasible;
+        if (phase.provedOptimal()) {
+            ++proofs;
+            EXPECT_EQ(cost, optimum) << "proved optimal at a cost above the optimum";
+        } else {
+            EXPECT_FALSE(c.proofExpected) << "no proof, cost " << cost << ", optimum " << optimum;
+        }
+    }
+    EXPECT_GT(feasible, 10);
+    if (c.proofExpected) {
+        EXPECT_EQ(proofs, feasible);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WeightsAndLimits, SatImprovementTest,
+                         ::testing::Values(PhaseCase{"unweighted", 1, 0, true},
+                                           PhaseCase{"weighted", 60, 0, true},
+                                           PhaseCase{"wide weights", 1000000, 0, true},
+                                           PhaseCase{"coarsened", 500, 40, false}));
+
+// A search that never improves by itself: it stalls at once every round
+// (the stall limit must grow when the alternation asks for longer rounds) and
+// takes whatever the phase hands back.
+class StandingSearch : public SearchRounds {
+public:
+    explicit StandingSearch(BitVector start) : best_(std::move(start)) {}
+    bool runRound(int64_t stallLimit) override {
+        ++rounds;
+        EXPECT_GE(stallLimit, kFirstStallLimit);
+        return rounds < 50;
+    }
+    BitVector bestAssignment() const override { return best_; }
+    void continueFrom(const BitVector& improved) override {
+        ++resumes;
+        best_ = improved;
+    }
+    int rounds = 0;
+    int resumes = 0;
+
+private:
+    BitVector best_;
+};
+
+TEST(SatImprovementRun, AlternationHandsOverUntilTheProof) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    SatInstanceLoader loader("", instance);
+    std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+    SatImprovement phase(instance, instance, *solver, SatImprovementSettings{});
+    StandingSearch search(BitVector(static_cast<size_t>(instance.nVars)));
+    testing::internal::CaptureStdout();
+    alternateWithSatImprovement(search, phase);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(phase.provedOptimal());
+    EXPECT_GE(search.resumes, 1);
+    EXPECT_LT(search.rounds, 50) << "the proof ends the alternation";
+    EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
+}
+
+}  // namespace
