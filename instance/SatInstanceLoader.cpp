@@ -6,6 +6,7 @@
 #include "instance/CnfFiles.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace {
@@ -63,6 +64,7 @@ void loadHardClauses(SatInstanceLoader& loader) {
     Glucose::SolverVector<Glucose::Literal> buffer;
     for (const WeightedClause& clause : instance.clauses) {
         if (clause.weight >= instance.topWeight) {
+            if (stageDeadlineReached()) break;
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);

@@ -43,7 +43,10 @@ std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bo
 // the hard clauses.
 void prepareSolver(SatInstanceLoader& loader, bool incremental);
 
-// Inserts every hard clause; freezes soft-clause variables when asked. Under
+// Inserts every hard clause; freezes soft-clause variables when asked. Stops
+// at the stage deadline of the run (StageDeadline.hpp), leaving the solver
+// with part of the clauses: a caller that arms a deadline checks it after
+// loading and must not use the solver then. Under
 // option verbose logs the solver's variable and problem-clause counts and
 // writes the loaded clauses to tmp.cnf.
 void loadHardClauses(SatInstanceLoader& loader);

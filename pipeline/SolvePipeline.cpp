@@ -17,6 +17,7 @@
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {
@@ -59,7 +60,33 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
 }
 
+// The time limit is a promise: a run ends, with its result lines, by the
+// limit plus one second. The CDCL start (loading, simplification, solve and
+// rebuild) may use the first half of the limit, so that the search keeps at
+// least the other half. An instance whose hard clauses the greedy start
+// satisfies anyway (every hard clause a label clause, or none at all) gives
+// it a tenth only: the CDCL start is then worth its time only when it is
+// quick. The repairs of the search end with it at the limit; the
+// restoration of eliminated variables gets half a second more, which leaves
+// the other half for the result lines. Without a limit (the default value
+// of option timeout) no deadline is armed.
+constexpr int64_t kStartShareDivisor = 2;
+constexpr int64_t kGreedySatisfiedStartShareDivisor = 10;
+constexpr int64_t kRestorationGraceMilliseconds = 500;
+
+bool runHasTimeLimit() { return Solvers::timeout.value < 2147483647; }
+
+int64_t limitMilliseconds() { return int64_t{Solvers::timeout.value} * 1000; }
+
+void armDeadlineIfLimited(int64_t milliseconds) {
+    if (runHasTimeLimit()) armStageDeadline(milliseconds);
+}
+
 }  // namespace
+
+bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance) {
+    return instance.numHardClauses == 0;
+}
 
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method) {
     const size_t variableCount = instance.nVars > 0 ? static_cast<size_t>(instance.nVars) : 0;
@@ -123,11 +150,23 @@ void solveInstanceFile(const std::string& instanceFile) {
     Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
     if (startMethod == 3) {
+        const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
+        const int64_t share =
+            limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
+        armDeadlineIfLimited(share);
         StartAssignment start =
             computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
+        disarmStageDeadline();
         run.initialAssignment = std::move(start.assignment);
         satSolver = start.solver.release();
         preprocessingSolver = start.simpSolver;
+        if (start.stoppedAtDeadline) {
+            logInfo(formatText("the CDCL start used up its share of the time limit (%d.%03d s): the search starts "
+                               "from the greedy assignment%s",
+                               static_cast<int>(share / 1000), static_cast<int>(share % 1000),
+                               greedySatisfies ? ", which satisfies every hard clause" : ""));
+            run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
+        }
     } else {
         run.initialAssignment = computeSimpleStartAssignment(workingInstance, startMethod);
     }
@@ -155,9 +194,12 @@ void solveInstanceFile(const std::string& instanceFile) {
     // parsed and range-checked only.
     search->plateauParameter = 0.01;
     activeLocalSearch = search;
+    // The repairs of the search stop at the limit, like the search itself.
+    armDeadlineIfLimited(limitMilliseconds());
     CALLGRIND_START_INSTRUMENTATION;
     search->solve(std::move(run.initialAssignment));
     CALLGRIND_STOP_INSTRUMENTATION;
+    armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds);
     resultOutputStarted.store(true);
     BitVector& result = search->currentAssignment;
 

@@ -156,7 +156,8 @@ public:
     // The one-time strategy adaptation at the 100000th conflict; false when
     // the time limit stopped the call instead.
     bool adaptStrategy();
-    // The wall-clock check of the search loop (unless noTimeLimit).
+    // The wall-clock check of the search loop (unless noTimeLimit), and the
+    // stage deadline of the run (always).
     bool timeLimitReached() const;
 
     // ---- Small accessors ----

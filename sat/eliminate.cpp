@@ -13,8 +13,12 @@
 // resolvents are queued and may subsume or strengthen other clauses, which
 // makes further eliminations possible. The whole procedure has a
 // wall-clock budget of globalTimeLimit / 6 seconds, checked once per pass.
+// The stage deadline of the run (StageDeadline.hpp) ends it sooner: it is
+// checked before every candidate, and subsumption stops at it too, since
+// one pass over millions of clauses can take far longer than the budget.
 
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 #include <cstdio>
@@ -130,14 +134,14 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
             consistent = false;
             break;
         }
-        if (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6) {
+        if (stageDeadlineReached() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6)) {
             std::printf("c interrupt glucose preproc due to timeout \n");
             std::fflush(stdout);
             eliminationCandidates.clear();
             break;
         }
         bool refuted = false;
-        while (!eliminationCandidates.empty()) {
+        while (!eliminationCandidates.empty() && !stageDeadlineReached()) {
             const Variable v = eliminationCandidates.removeMin();
             if (eliminatedFlags[v] != 0 || assignment[v] != truthUndefined) continue;
             if (eliminationEnabled && frozenFlags[v] == 0 && !tryEliminateVariable(v)) {

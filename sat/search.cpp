@@ -8,8 +8,13 @@
 // LBD window emptied) when the trail is much longer than its recent
 // average, since the solver may then be close to a model. After the
 // strategy adaptation the solver may switch to Luby restarts.
+//
+// The stage deadline of the run (StageDeadline.hpp) stops a round at its
+// next conflict or decision and the call before its next round, whatever
+// noTimeLimit says: the run's time limit must hold in every stage.
 
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 #include <cstdio>
@@ -17,6 +22,7 @@
 namespace Glucose {
 
 bool Solver::timeLimitReached() const {
+    if (stageDeadlineReached()) return true;
     return !noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit;
 }
 
@@ -71,6 +77,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
     SolverVector<Literal>& learnt = learntBuffer;
 
     for (;;) {
+        // Stopped like a restart: the caller's round loop sees the deadline
+        // and ends the call undecided.
+        if (stageDeadlineReached()) return truthUndefined;
         const ClauseRef conflict = propagateUnits();
         if (conflict != noClause) {
             firstDescent = false;

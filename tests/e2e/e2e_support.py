@@ -57,9 +57,10 @@ def run(arguments, cwd=None):
     return Run(done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1"))
 
 
-def check_result(testcase, instance, output, expect_cost=None):
-    """Asserts that tools/check-result accepts `output` for `instance`."""
-    command = [sys.executable, CHECKER, instance, "-"]
+def check_result(testcase, instance, output, expect_cost=None, options=()):
+    """Asserts that tools/check-result accepts `output` for `instance`
+    (`options`: further checker options such as --expect-no-solution)."""
+    command = [sys.executable, CHECKER, instance, "-"] + list(options)
     if expect_cost is not None:
         command += ["--expect-cost", str(expect_cost)]
     checked = subprocess.run(command, input=output.encode("latin-1"), capture_output=True)
