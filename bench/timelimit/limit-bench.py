@@ -12,7 +12,9 @@ and prints one row:
            cdcl-start, search, restore, output, or "done" when the run had
            already ended; taken from the run's log lines, time-stamped here
            as they arrive
-  rss      peak resident set size in MB (getrusage of the child)
+  rss      peak resident set size in MB (getrusage of the child, which is
+           started by posix_spawn so that no copy of this script's memory
+           counts)
   input    decompressed size of the instance in MB
   ratio    rss / input
   result   the verdict of tools/check-result ("ok: cost C", "ok: no
@@ -31,6 +33,7 @@ import gzip
 import lzma
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -87,22 +90,31 @@ def stage_of(message, current):
 
 def run_one(binary, options, limit, instance):
     command = [binary, "-timeout", str(limit)] + options + [instance]
+    read_end, write_end = os.pipe()
+    devnull = os.open(os.devnull, os.O_WRONLY)
     start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    pid = os.posix_spawn(command[0], command, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, write_end, 1),
+                                       (os.POSIX_SPAWN_DUP2, devnull, 2),
+                                       (os.POSIX_SPAWN_CLOSE, read_end)])
+    os.close(write_end)
+    os.close(devnull)
+    output = os.fdopen(read_end, "rb")
     stage = "read"
     stage_at_limit = None
     lines = []
     # A watchdog, so that a run that ignores its limit cannot hang the bench.
-    killer = threading.Timer(limit + 60, process.kill)
+    killer = threading.Timer(limit + 60, lambda: os.kill(pid, signal.SIGKILL))
     killer.start()
-    for raw in process.stdout:
+    for raw in output:
         now = time.monotonic() - start
         if stage_at_limit is None and now >= limit:
             stage_at_limit = stage
         lines.append(raw)
         if raw.startswith(b"c "):
             stage = stage_of(raw.decode("latin-1"), stage)
-    _, status, usage = os.wait4(process.pid, 0)
+    output.close()
+    _, status, usage = os.wait4(pid, 0)
     wall = time.monotonic() - start
     killer.cancel()
     if stage_at_limit is None:
