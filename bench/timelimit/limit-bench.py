@@ -27,10 +27,7 @@ Exit status 1 when a run was late or its result was rejected.
 """
 
 import argparse
-import bz2
 import concurrent.futures
-import gzip
-import lzma
 import os
 import shlex
 import signal
@@ -41,6 +38,9 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.realpath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from satstart import decompressed_size  # noqa: E402
+
 CHECKER = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools", "check-result")
 
 # Log messages that begin a stage, in run order.
@@ -67,18 +67,6 @@ def instance_files(paths):
         else:
             files.append(path)
     return files
-
-
-def decompressed_size(path):
-    opener = {".gz": gzip.open, ".xz": lzma.open, ".bz2": bz2.open}.get(
-        os.path.splitext(path)[1], open)
-    size = 0
-    with opener(path, "rb") as f:
-        while True:
-            block = f.read(1 << 22)
-            if not block:
-                return size
-            size += len(block)
 
 
 def stage_of(message, current):

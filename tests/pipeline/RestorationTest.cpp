@@ -114,21 +114,34 @@ protected:
     BitVector result;
 };
 
+// At the stage deadline the first solve stops at once; a result that
+// satisfies the simplified clauses is then extended through the
+// elimination record, without a search, to the same values.
 TEST_F(Restoration, ThePreprocessingSolverExtendsTheResultToTheEliminatedVariable) {
     // x3 false forces x1 false (¬x1 ∨ x3); x2 false forces x1 true (x1 ∨ x2).
-    for (const bool x2 : {true, false}) {
-        SCOPED_TRACE(x2 ? "x2 true, x3 false" : "x2 false, x3 true");
-        SetUp();
-        working = MaxSatInstance();
-        original = MaxSatInstance();
-        originalAssignment.clear();
-        start(kEliminable);
-        const std::vector<std::string> messages = restore({{2, x2}, {3, !x2}});
-        EXPECT_EQ(messages, (std::vector<std::string>{"find eliminated vars solution, fixed=2"}));
-        EXPECT_EQ(originalAssignment[0], !x2);
-        EXPECT_EQ(originalAssignment[1], x2);
-        EXPECT_EQ(unsatisfiedHardClauses(), 0u);
-        EXPECT_EQ(globalTimeLimit, kAmpleTimeLimit);
+    for (const bool atDeadline : {false, true}) {
+        for (const bool x2 : {true, false}) {
+            SCOPED_TRACE(std::string(x2 ? "x2 true, x3 false" : "x2 false, x3 true") +
+                         (atDeadline ? ", at the deadline" : ""));
+            SetUp();
+            working = MaxSatInstance();
+            original = MaxSatInstance();
+            originalAssignment.clear();
+            start(kEliminable);
+            if (atDeadline) armStageDeadline(0);
+            const std::vector<std::string> messages = restore({{2, x2}, {3, !x2}});
+            disarmStageDeadline();
+            std::vector<std::string> expected{"find eliminated vars solution, fixed=2"};
+            if (atDeadline)
+                expected.push_back(
+                    "restoration reached its deadline: the eliminated variables take the values that extend the "
+                    "result");
+            EXPECT_EQ(messages, expected);
+            EXPECT_EQ(originalAssignment[0], !x2);
+            EXPECT_EQ(originalAssignment[1], x2);
+            EXPECT_EQ(unsatisfiedHardClauses(), 0u);
+            EXPECT_EQ(globalTimeLimit, kAmpleTimeLimit);
+        }
     }
 }
 
@@ -192,30 +205,6 @@ TEST_F(Restoration, WhenTheExtraSolverFailsTheStartAssignmentIsTakenBack) {
     EXPECT_EQ(globalTimeLimit, -98);
     EXPECT_EQ(originalAssignment, startOriginal);
     EXPECT_EQ(unsatisfiedHardClauses(), 0u);
-}
-
-// At the stage deadline the first solve stops at once. A result that
-// satisfies the simplified clauses is then extended through the
-// elimination record, which gives the eliminated variable the value the
-// removed clauses force; no solver searches.
-TEST_F(Restoration, AtTheDeadlineAResultThatHoldsIsExtendedWithoutASearch) {
-    for (const bool x2 : {true, false}) {
-        SCOPED_TRACE(x2 ? "x2 true, x3 false" : "x2 false, x3 true");
-        SetUp();
-        working = MaxSatInstance();
-        original = MaxSatInstance();
-        originalAssignment.clear();
-        start(kEliminable);
-        armStageDeadline(0);
-        const std::vector<std::string> messages = restore({{2, x2}, {3, !x2}});
-        disarmStageDeadline();
-        EXPECT_EQ(messages, (std::vector<std::string>{
-                                "find eliminated vars solution, fixed=2",
-                                "restoration reached its deadline: the eliminated variables take the values "
-                                "that extend the result"}));
-        EXPECT_EQ(originalAssignment[0], !x2);
-        EXPECT_EQ(unsatisfiedHardClauses(), 0u);
-    }
 }
 
 // A result that breaks a simplified clause cannot be extended; the extra
