@@ -17,8 +17,10 @@ and prints one row:
            counts)
   input    decompressed size of the instance in MB
   ratio    rss / input
-  result   the verdict of tools/check-result ("ok: cost C", "ok: no
-           solution" or "FAIL: ...")
+  result   the verdict of tools/check-result ("ok: cost C", "FAIL: ...",
+           or "ok: no solution" for a run that found no assignment
+           satisfying the hard clauses within the limit and printed the
+           lines for that case, no o and no v line)
 
 Usage: limit-bench.py [--limits 10,60] [--jobs 3] [--options "..."]
                       BINARY PATH...
@@ -110,7 +112,8 @@ def run_one(binary, options, limit, instance):
     with tempfile.NamedTemporaryFile("wb", suffix=".out", delete=False) as out:
         out.write(b"".join(lines))
         output_path = out.name
-    check = subprocess.run([CHECKER, instance, output_path], capture_output=True, text=True)
+    check = subprocess.run([CHECKER, "--allow-no-solution", instance, output_path],
+                           capture_output=True, text=True)
     os.unlink(output_path)
     verdict = (check.stdout.strip() or check.stderr.strip()).splitlines()
     verdict = verdict[-1] if verdict else "no verdict"
