@@ -120,6 +120,12 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
     StartAssignment result;
     BitVector& start = result.assignment;
     start.assign(static_cast<size_t>(workingInstance.nVars > 0 ? workingInstance.nVars : 0), false);
+    if (stageDeadlineReached()) {
+        // Reading used up the share: no solver is even built.
+        result.stoppedAtDeadline = true;
+        logInfo("glucose did not find start solution");
+        return result;
+    }
     // Simplification pays off only while most of the time limit is left; it
     // stops by itself after one sixth of it.
     const bool useSimpSolver = elapsedMilliseconds() / 1000 < globalTimeLimit / 6;

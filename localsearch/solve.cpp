@@ -9,7 +9,9 @@
 // the label variables and prints its statistics.
 //
 // The clock is read once per outer iteration and once per ten clauses of the
-// improvement phase, never per flip.
+// improvement phase, never per flip. The stage deadline of the run
+// (StageDeadline.hpp), which can come before the time limit, is checked at
+// the same places.
 
 #include <algorithm>
 #include <cassert>
@@ -21,6 +23,7 @@
 #include "localsearch/SrSolver.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 void SrSolver::solve(BitVector startAssignment) {
     if (!beginSearch(std::move(startAssignment))) return;
@@ -89,7 +92,7 @@ void SrSolver::runIterations() {
     // wide total, since a wrapped 64-bit total could equal the objective of
     // an assignment that breaks clauses, or never equal a complete one.
     while (iteration < maxIterations && objective != searchTotalWeight &&
-           elapsedWholeSeconds() < timeoutSeconds) {
+           elapsedWholeSeconds() < timeoutSeconds && !stageDeadlineReached()) {
         if (!autoParamOff) applyAutoParameters();
         plateauMoves();
 
@@ -110,7 +113,7 @@ void SrSolver::runIterations() {
             if (trueCounts[c] <= 0) improveStep(c);
             if (unsatQueue.empty()) break;
             ++counter;
-            if (counter % 10 == 0 && elapsedWholeSeconds() >= timeoutSeconds) {
+            if (counter % 10 == 0 && (elapsedWholeSeconds() >= timeoutSeconds || stageDeadlineReached())) {
                 stopRequested.store(true);
                 break;
             }

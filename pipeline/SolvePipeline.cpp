@@ -16,6 +16,7 @@
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
+#include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
 #include "pipeline/StageDeadline.hpp"
 #include "pipeline/WcnfDump.hpp"
@@ -66,9 +67,10 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
 // least the other half. An instance whose hard clauses the greedy start
 // satisfies anyway (every hard clause a label clause, or none at all) gives
 // it a tenth only: the CDCL start is then worth its time only when it is
-// quick. The repairs of the search end with it at the limit; the
-// restoration of eliminated variables gets half a second more, which leaves
-// the other half for the result lines. Without a limit (the default value
+// quick. The search and its repairs end at the limit, earlier by the time
+// the search's set-up took on large instances; the restoration of
+// eliminated variables gets until half a second after the limit, which
+// leaves the other half for the result lines. Without a limit (the default value
 // of option timeout) no deadline is armed.
 constexpr int64_t kStartShareDivisor = 2;
 constexpr int64_t kGreedySatisfiedStartShareDivisor = 10;
@@ -189,13 +191,19 @@ void solveInstanceFile(const std::string& instanceFile) {
                                         ? run.workingInstance
                                         : run.originalInstance;
 
+    const int64_t setupStart = elapsedMilliseconds();
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
+    const int64_t setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
     search->plateauParameter = 0.01;
     activeLocalSearch = search;
-    // The repairs of the search stop at the limit, like the search itself.
-    armDeadlineIfLimited(limitMilliseconds());
+    // The search and its repairs stop before the limit by the time the
+    // search's set-up took: what follows (the search's statistics and final
+    // check, the restoration, the cost, the result lines and the end of the
+    // process) walks the clauses a few times too and must fit into the
+    // second after the limit. On small instances this is the limit itself.
+    armDeadlineIfLimited(limitMilliseconds() - setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
     search->solve(std::move(run.initialAssignment));
     CALLGRIND_STOP_INSTRUMENTATION;
