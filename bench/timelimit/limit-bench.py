@@ -12,9 +12,9 @@ and prints one row:
            cdcl-start, search, restore, output, or "done" when the run had
            already ended; taken from the run's log lines, time-stamped here
            as they arrive
-  rss      peak resident set size in MB (getrusage of the child, which is
-           started by posix_spawn so that no copy of this script's memory
-           counts)
+  rss      peak resident set size in MB, as GNU time (/usr/bin/time) reports
+           it: the solver runs under that small program, so that no part of
+           this script's own memory counts as the solver's
   input    decompressed size of the instance in MB
   ratio    rss / input
   result   the verdict of tools/check-result ("ok: cost C", "FAIL: ...",
@@ -79,7 +79,9 @@ def stage_of(message, current):
 
 
 def run_one(binary, options, limit, instance):
-    command = [binary, "-timeout", str(limit)] + options + [instance]
+    rss_file = tempfile.NamedTemporaryFile("r", suffix=".rss")
+    command = ["/usr/bin/time", "-f", "%M", "-o", rss_file.name,
+               binary, "-timeout", str(limit)] + options + [instance]
     read_end, write_end = os.pipe()
     devnull = os.open(os.devnull, os.O_WRONLY)
     start = time.monotonic()
@@ -104,7 +106,7 @@ def run_one(binary, options, limit, instance):
         if raw.startswith(b"c "):
             stage = stage_of(raw.decode("latin-1"), stage)
     output.close()
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     wall = time.monotonic() - start
     killer.cancel()
     if stage_at_limit is None:
@@ -119,7 +121,10 @@ def run_one(binary, options, limit, instance):
     verdict = verdict[-1] if verdict else "no verdict"
     if os.waitstatus_to_exitcode(status) != 0:
         verdict = f"exit {os.waitstatus_to_exitcode(status)}; {verdict}"
-    return wall, stage_at_limit, usage.ru_maxrss / 1024.0, verdict, check.returncode == 0
+    rss_lines = [l for l in open(rss_file.name).read().split() if l.isdigit()]
+    rss_file.close()
+    rss = int(rss_lines[-1]) / 1024.0 if rss_lines else float("nan")
+    return wall, stage_at_limit, rss, verdict, check.returncode == 0
 
 
 def main():
