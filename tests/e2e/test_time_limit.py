@@ -44,11 +44,11 @@ class TimeLimitTest(e2e.TempDirTest):
         e2e.check_result(self, instance, run.stdout, options=["--expect-no-solution"])
 
     def test_label_clauses_alone_give_the_cdcl_start_a_tenth_of_the_limit(self):
-        # Half a million soft clauses: read in a fraction of a second, but
+        # A third of a million soft clauses: read in a tenth of a second, but
         # loading and simplifying their label clauses takes longer than the
         # tenth of a two-second limit.
         instance = self.path("colouring.wcnf")
-        colouring_instance(instance, 60000, 140000, 5)
+        colouring_instance(instance, 40000, 95000, 5)
         run = e2e.run(["-timeout", "2", instance])
         self.assertEqual(run.status, 0, run)
         seen = messages(run)
