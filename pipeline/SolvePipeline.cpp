@@ -67,10 +67,11 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
 // least the other half. An instance whose hard clauses the greedy start
 // satisfies anyway (every hard clause a label clause, or none at all) gives
 // it a tenth only: the CDCL start is then worth its time only when it is
-// quick. The search and its repairs end at the limit, earlier by the time
-// the search's set-up took on large instances; the restoration of
-// eliminated variables gets until half a second after the limit, which
-// leaves the other half for the result lines. Without a limit (the default value
+// quick. The search and its repairs end at the limit, the restoration of
+// eliminated variables half a second after it, which leaves the other half
+// for the result lines. On large instances both end earlier by the time the
+// search's set-up took, since what follows them walks the clauses a few
+// times too. Without a limit (the default value
 // of option timeout) no deadline is armed.
 constexpr int64_t kStartShareDivisor = 2;
 constexpr int64_t kGreedySatisfiedStartShareDivisor = 10;
@@ -207,7 +208,8 @@ void solveInstanceFile(const std::string& instanceFile) {
     CALLGRIND_START_INSTRUMENTATION;
     search->solve(std::move(run.initialAssignment));
     CALLGRIND_STOP_INSTRUMENTATION;
-    armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds);
+    // The restoration's deadline moves forward by the same reserve.
+    armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);
     resultOutputStarted.store(true);
     BitVector& result = search->currentAssignment;
 
