@@ -47,7 +47,11 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
     assert(loader.solver != nullptr);
     Glucose::Solver& solver = *loader.solver;
     if (incremental) solver.incrementalMode = 1;
-    for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) solver.createVariable(true, true);
+    for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) {
+        // Past the stage deadline the caller discards the solver.
+        if (stageDeadlineReached()) return;
+        solver.createVariable(true, true);
+    }
     if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
     loadHardClauses(loader);
 }

@@ -112,7 +112,8 @@ public:
     // unsatisfied soft clauses, starting the solver from currentAssignment.
     void repairThroughSat();
     // Builds satVariableOf; without a solver first loads satInstance's hard
-    // clauses into a plain solver owned by the search.
+    // clauses into a plain solver owned by the search (none when the stage
+    // deadline stopped the loading: satSolver stays null, no repair runs).
     void attachRepairSolver();
     // Removes the clauses stored by the current repair from the solver.
     void discardRepairClauses();

@@ -25,6 +25,7 @@
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "pipeline/LogLine.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 namespace {
@@ -81,6 +82,12 @@ void SrSolver::attachRepairSolver() {
     if (satSolver == nullptr) {
         SatInstanceLoader loader("", *satInstance);
         ownedSatSolver = createPlainSolver(loader, true);
+        // Loading stops at the stage deadline (the end of the search): a
+        // solver that lacks clauses must not repair anything.
+        if (stageDeadlineReached()) {
+            ownedSatSolver.reset();
+            return;
+        }
         satSolver = ownedSatSolver.get();
     }
     // Local variable -> original index -> variable of satInstance, which is
@@ -97,6 +104,7 @@ void SrSolver::attachRepairSolver() {
 void SrSolver::repairThroughSat() {
     iterationsWithoutImprovement = 0;
     if (satVariableOf.size() != numVars()) attachRepairSolver();
+    if (satSolver == nullptr) return;
     Glucose::Solver& solver = *satSolver;
 
     const int64_t draws = 1 + int64_t{geometricDraw(searchRng, geomParameter)};

@@ -94,9 +94,14 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
                           extra->numberOfProblemClauses(), extra->numberOfVariables()));
     logWarning(formatText("OldModel has nClauses: %d nVars: %d", originalInstance.nClauses, originalInstance.nVars));
 
-    for (size_t i = 0; i < result.size(); ++i)
-        extra->phasePreference[solverVariableOf(workingInstance, originalInstance, i)] = result[i] ? 0 : 1;
-    const Glucose::TruthValue answer = Glucose::solveWithAssumptionList(*extra, {});
+    // Past the stage deadline the loading may have stopped part of the way;
+    // such a solver is not asked.
+    Glucose::TruthValue answer = Glucose::truthUndefined;
+    if (!stageDeadlineReached()) {
+        for (size_t i = 0; i < result.size(); ++i)
+            extra->phasePreference[solverVariableOf(workingInstance, originalInstance, i)] = result[i] ? 0 : 1;
+        answer = Glucose::solveWithAssumptionList(*extra, {});
+    }
 
     const bool restored = answer == Glucose::truthTrue;
     if (restored) {
