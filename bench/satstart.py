@@ -19,7 +19,9 @@ size against the decompressed size of the instance file.
 """
 
 import argparse
+import bz2
 import gzip
+import lzma
 import os
 import subprocess
 import sys
@@ -37,7 +39,7 @@ def instances(paths):
 
 
 def decompressed_size(path):
-    opener = gzip.open if path.endswith(".gz") else open
+    opener = {".gz": gzip.open, ".xz": lzma.open, ".bz2": bz2.open}.get(os.path.splitext(path)[1], open)
     size = 0
     with opener(path, "rb") as f:
         while True:

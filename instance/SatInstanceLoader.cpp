@@ -6,6 +6,7 @@
 #include "instance/CnfFiles.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace {
@@ -49,7 +50,11 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
     Glucose::Solver& solver = *loader.solver;
     if (incremental) solver.incrementalMode = 1;
     solver.reserveVariables(loader.instance.numInternalVars);
-    for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) solver.createVariable(true, true);
+    for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) {
+        // Past the stage deadline the caller discards the solver.
+        if (stageDeadlineReached()) return;
+        solver.createVariable(true, true);
+    }
     if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
     loadHardClauses(loader);
 }
@@ -74,6 +79,7 @@ void loadHardClauses(SatInstanceLoader& loader) {
     Glucose::SolverVector<Glucose::Literal> buffer;
     for (const ClauseView clause : instance.clauses) {
         if (clause.weight >= instance.topWeight) {
+            if (stageDeadlineReached()) break;
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);

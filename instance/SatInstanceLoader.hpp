@@ -40,10 +40,13 @@ std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bo
 
 // Into loader.solver: incremental mode when asked, one solver variable per
 // internal variable, the phases and assumptions of the assignment file, and
-// the hard clauses.
+// the hard clauses. Stops at the stage deadline of the run
+// (StageDeadline.hpp), with part of the variables or clauses: a caller that
+// arms a deadline checks it afterwards and must not use the solver then.
 void prepareSolver(SatInstanceLoader& loader, bool incremental);
 
-// Inserts every hard clause; freezes soft-clause variables when asked. Under
+// Inserts every hard clause; freezes soft-clause variables when asked. Stops
+// at the stage deadline like prepareSolver. Under
 // option verbose logs the solver's variable and problem-clause counts and
 // writes the loaded clauses to tmp.cnf.
 void loadHardClauses(SatInstanceLoader& loader);

@@ -11,13 +11,16 @@
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 std::unordered_set<uint32_t> eliminatedVariables;
 std::unordered_map<uint32_t, bool> propagatedValues;
 
 namespace {
 
-// The solver's live problem clauses as the hard clauses of a rebuild.
+// The solver's live problem clauses as the hard clauses of a rebuild. Once
+// the stage deadline has passed it hands out empty clauses, so that the
+// rebuild runs out at once; its caller then discards what was built.
 class SolverClauses : public HardClauseSource {
 public:
     explicit SolverClauses(const Glucose::Solver& solver) : solver_(solver) {
@@ -26,6 +29,7 @@ public:
     }
     int32_t clauseCount() const override { return static_cast<int32_t>(live_.size()); }
     std::span<const int32_t> clauseLiterals(int32_t index) const override {
+        if (stageDeadlineReached()) return {};
         const Glucose::Clause& clause = solver_.clauseArena[live_[static_cast<size_t>(index)]];
         return {clause.begin(), clause.size()};
     }
@@ -48,8 +52,9 @@ void collectSimplification(const Glucose::SimpSolver& solver, int32_t variableCo
 
 // The working instance without the eliminated and the fixed variables: the
 // solver's clauses as hard clauses, the soft clauses reduced by the fixed
-// values. The start assignment follows into the new numbering.
-void rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solver& solver, BitVector& start,
+// values. The start assignment follows into the new numbering. False, with
+// nothing changed, when the stage deadline stopped the rebuild.
+bool rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solver& solver, BitVector& start,
                             BitVector& startAssignmentOriginal, MaxSatInstance& originalInstance) {
     MaxSatInstance rebuilt;
     startAssignmentOriginal.assign(workingInstance.originalToInternal.size(), false);
@@ -82,6 +87,10 @@ void rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solv
 
     const SolverClauses hardClauses(solver);
     buildInstanceFrom(&hardClauses, workingInstance, rebuilt, fixedValues, counters, true);
+    if (stageDeadlineReached()) {
+        startAssignmentOriginal.clear();
+        return false;
+    }
 
     for (int32_t i = 0; i < workingInstance.numInternalVars; ++i)
         startAssignmentOriginal.set(static_cast<size_t>(workingInstance.internalToOriginal[i]), start[i]);
@@ -93,6 +102,15 @@ void rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solv
     logInfo(formatText("remaining clauses: %d", rebuilt.nClauses));
     originalInstance = std::move(workingInstance);
     workingInstance = std::move(rebuilt);
+    return true;
+}
+
+// The rebuild did not happen: the search works on the instance as it was,
+// which holds every hard clause, so nothing is left to restore.
+void dropSimplification() {
+    logInfo("the CDCL start reached its deadline before the rebuild ended: the search works on the instance as read");
+    eliminatedVariables.clear();
+    propagatedValues.clear();
 }
 
 }  // namespace
@@ -102,6 +120,12 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
     StartAssignment result;
     BitVector& start = result.assignment;
     start.assign(static_cast<size_t>(workingInstance.nVars > 0 ? workingInstance.nVars : 0), false);
+    if (stageDeadlineReached()) {
+        // Reading used up the share: no solver is even built.
+        result.stoppedAtDeadline = true;
+        logInfo("glucose did not find start solution");
+        return result;
+    }
     // Simplification pays off only while most of the time limit is left; it
     // stops by itself after one sixth of it.
     const bool useSimpSolver = elapsedMilliseconds() / 1000 < globalTimeLimit / 6;
@@ -121,6 +145,14 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
         loader.solver = simp;
         loader.freezeSoftVariables = true;
         prepareSolver(loader, true);
+    }
+    if (stageDeadlineReached()) {
+        // Loading stopped part of the way: the solver lacks hard clauses
+        // and must not serve the search's repairs.
+        result.solver.reset();
+        result.stoppedAtDeadline = true;
+        logInfo("glucose did not find start solution");
+        return result;
     }
     Glucose::Solver& solver = *result.solver;
     activeSatSolver = &solver;
@@ -148,6 +180,7 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
     if (answer == Glucose::truthFalse && !solver.consistent) hardClausesRefuted = true;
     if (answer != Glucose::truthTrue) {
         logInfo("glucose did not find start solution");
+        result.stoppedAtDeadline = answer == Glucose::truthUndefined && stageDeadlineReached();
     } else {
         logInfo("glucose found start solution");
         const int32_t covered = std::min(workingInstance.nVars, solver.modelValues.size());
@@ -164,8 +197,10 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
             logInfo(formatText("initsol_size = %lu", static_cast<unsigned long>(start.size())));
             writeSimplifiedCnf(solver, "tmp_simpl.cnf");
         }
-        if (Solvers::elim.value && (!eliminatedVariables.empty() || !propagatedValues.empty()))
-            rebuildWorkingInstance(workingInstance, solver, start, startAssignmentOriginal, originalInstance);
+        if (Solvers::elim.value && (!eliminatedVariables.empty() || !propagatedValues.empty()) &&
+            (stageDeadlineReached() ||
+             !rebuildWorkingInstance(workingInstance, solver, start, startAssignmentOriginal, originalInstance)))
+            dropSimplification();
     }
 
     activeSatSolver = nullptr;

@@ -15,6 +15,12 @@
 //
 // The solver stays alive after the stage: the local search uses it for its
 // repairs.
+//
+// The stage stops at the stage deadline of the run (StageDeadline.hpp),
+// which the caller arms: during loading (the solver is then dropped), in
+// the simplification or the solve (no model: stoppedAtDeadline), or in the
+// rebuild (the model stays the start, the instance stays as it was and
+// nothing counts as eliminated).
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +45,9 @@ struct StartAssignment {
     // The same object when it is the preprocessing solver, else null: the
     // restoration of eliminated variables needs it.
     Glucose::SimpSolver* simpSolver = nullptr;
+    // The stage deadline stopped the stage before a model was found; the
+    // assignment is all false then.
+    bool stoppedAtDeadline = false;
 };
 
 // `startAssignmentOriginal` receives, when the instance is rebuilt, one bit

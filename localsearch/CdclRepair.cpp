@@ -8,6 +8,7 @@
 #include "instance/SatInstanceLoader.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 namespace {
@@ -70,6 +71,12 @@ void CdclRepair::attach(const std::vector<int32_t>& internalToOriginal, uint32_t
     if (satSolver == nullptr) {
         SatInstanceLoader loader("", *satInstance);
         ownedSatSolver = createPlainSolver(loader, true);
+        // Loading stops at the stage deadline (the end of the search): a
+        // solver that lacks clauses must not repair anything.
+        if (stageDeadlineReached()) {
+            ownedSatSolver.reset();
+            return;
+        }
         satSolver = ownedSatSolver.get();
     }
     // Search variable -> original index -> variable of satInstance, which is
@@ -85,6 +92,7 @@ void CdclRepair::attach(const std::vector<int32_t>& internalToOriginal, uint32_t
 
 bool CdclRepair::solve(const std::vector<LiteralSpan>& clauses, const BitVector& phases, int32_t restartLimit,
                        bool verbose) {
+    if (satSolver == nullptr) return false;
     Glucose::Solver& solver = *satSolver;
     solver.restartLimit = restartLimit;
     Glucose::SolverVector<Glucose::Literal> units;

@@ -47,11 +47,14 @@ public:
     bool attached(uint32_t numVars) const { return satVariableOf.size() == numVars; }
     // Builds satVariableOf for a search whose variable v has the original
     // index internalToOriginal[v]; without a solver first loads satInstance's
-    // hard clauses into a plain solver owned here.
+    // hard clauses into a plain solver owned here (none when the stage
+    // deadline stopped the loading: the repair stays unattached and solves
+    // nothing).
     void attach(const std::vector<int32_t>& internalToOriginal, uint32_t numVars);
     // One solve with `clauses` added to the hard clauses and the phases of
     // `phases` (one bit per search variable). True when a model was found;
-    // satModel then holds it per search variable. Needs attach first.
+    // satModel then holds it per search variable. Needs attach first; false
+    // without a solver.
     bool solve(const std::vector<LiteralSpan>& clauses, const BitVector& phases, int32_t restartLimit,
                bool verbose);
     // Removes the clauses stored by the current repair from the solver.

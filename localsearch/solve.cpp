@@ -9,7 +9,9 @@
 // the label variables and prints its statistics.
 //
 // The clock is read once per outer iteration and once per ten clauses of the
-// improvement phase, never per flip.
+// improvement phase, never per flip. The stage deadline of the run
+// (StageDeadline.hpp), which can come before the time limit, is checked at
+// the same places.
 
 #include <algorithm>
 #include <cassert>
@@ -23,6 +25,7 @@
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 void SrSolver::solve(BitVector startAssignment) {
     if (!beginSearch(std::move(startAssignment))) return;
@@ -92,7 +95,7 @@ void SrSolver::runIterations() {
     // an assignment that breaks clauses, or never equal a complete one.
     while (iteration < maxIterations && objective != searchTotalWeight &&
            (stallLimit == 0 || iterationsSinceNewBest < stallLimit) &&
-           elapsedWholeSeconds() < timeoutSeconds) {
+           elapsedWholeSeconds() < timeoutSeconds && !stageDeadlineReached()) {
         if (!autoParamOff) applyAutoParameters();
         plateauMoves();
 
@@ -119,7 +122,7 @@ void SrSolver::runIterations() {
             if (trueCounts[c] <= 0) improveStep(c);
             if (unsatQueue.empty()) break;
             ++counter;
-            if (counter % 10 == 0 && elapsedWholeSeconds() >= timeoutSeconds) {
+            if (counter % 10 == 0 && (elapsedWholeSeconds() >= timeoutSeconds || stageDeadlineReached())) {
                 stopRequested.store(true);
                 break;
             }

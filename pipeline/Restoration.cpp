@@ -4,11 +4,13 @@
 
 #include <cassert>
 
+#include "instance/Evaluation.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 namespace {
 
@@ -96,9 +98,14 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
                           extra->numberOfProblemClauses(), extra->numberOfVariables()));
     logWarning(formatText("OldModel has nClauses: %d nVars: %d", originalInstance.nClauses, originalInstance.nVars));
 
-    for (size_t i = 0; i < result.size(); ++i)
-        extra->phasePreference[solverVariableOf(workingInstance, originalInstance, i)] = result[i] ? 0 : 1;
-    const Glucose::TruthValue answer = Glucose::solveWithAssumptionList(*extra, {});
+    // Past the stage deadline the loading may have stopped part of the way;
+    // such a solver is not asked.
+    Glucose::TruthValue answer = Glucose::truthUndefined;
+    if (!stageDeadlineReached()) {
+        for (size_t i = 0; i < result.size(); ++i)
+            extra->phasePreference[solverVariableOf(workingInstance, originalInstance, i)] = result[i] ? 0 : 1;
+        answer = Glucose::solveWithAssumptionList(*extra, {});
+    }
 
     const bool restored = answer == Glucose::truthTrue;
     if (restored) {
@@ -123,6 +130,37 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
     } else {
         logError("Could not restore eliminated clauses, the solution might be wrong! Has been resetted to initsol");
     }
+}
+
+// The preprocessing solver's model extension applied to the result itself:
+// when the result satisfies every hard clause of the working instance, which
+// are the solver's clauses after simplification, it is a model of them, and
+// walking the elimination record extends it to the eliminated variables so
+// that the removed clauses hold too. Linear in the record, no search. False
+// when the result breaks a hard clause (then no extension can help).
+bool extendResult(const MaxSatInstance& workingInstance, const MaxSatInstance& originalInstance,
+                  Glucose::SimpSolver& solver, const BitVector& result, BitVector& originalAssignment) {
+    for (const auto clause : workingInstance.clauses)
+        if (clause.weight >= workingInstance.topWeight &&
+            !clauseSatisfied(workingInstance, clause, result, AssignmentNumbering::Internal))
+            return false;
+    // Variables outside the working instance (fixed at level 0, eliminated)
+    // start from the start assignment; the extension then sets every
+    // eliminated one.
+    const int32_t variables = solver.numberOfVariables();
+    solver.modelValues.clear();
+    solver.modelValues.growTo(variables, Glucose::truthFalse);
+    for (int32_t v = 0; v < variables && v < originalInstance.numInternalVars; ++v) {
+        const auto original = static_cast<size_t>(originalInstance.internalToOriginal[static_cast<size_t>(v)]);
+        if (original < originalAssignment.size() && originalAssignment[original])
+            solver.modelValues[v] = Glucose::truthTrue;
+    }
+    for (size_t i = 0; i < result.size(); ++i)
+        solver.modelValues[solverVariableOf(workingInstance, originalInstance, i)] =
+            result[i] ? Glucose::truthTrue : Glucose::truthFalse;
+    solver.completeModel();
+    takeEliminatedValues(originalInstance, solver, originalAssignment);
+    return true;
 }
 
 }  // namespace
@@ -153,11 +191,21 @@ void restoreEliminated(const MaxSatInstance& workingInstance, const MaxSatInstan
     solver.interruptFlag = nullptr;
     solver.assumptionLiterals.clear();
     for (const Glucose::Literal l : fixing) solver.assumptionLiterals.push(l);
-    if (solver.solveWithAssumptions(true, false) == Glucose::truthTrue) {
+    const Glucose::TruthValue answer = solver.solveWithAssumptions(true, false);
+    if (answer == Glucose::truthTrue) {
         takeEliminatedValues(originalInstance, solver, originalAssignment);
         return;
     }
-    if (Solvers::mse.value && runStopRequested.load()) {
+    // Out of time, or asked to stop under option mse: the extension of the
+    // result needs no search.
+    const bool stopRequested = Solvers::mse.value && runStopRequested.load();
+    if ((answer == Glucose::truthUndefined && stageDeadlineReached()) || stopRequested) {
+        if (extendResult(workingInstance, originalInstance, solver, result, originalAssignment)) {
+            logInfo("restoration reached its deadline: the eliminated variables take the values that extend the result");
+            return;
+        }
+    }
+    if (stopRequested) {
         logWarning("eliminated variables not restored: the run was asked to stop");
         return;
     }

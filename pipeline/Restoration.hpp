@@ -11,6 +11,13 @@
 // before simplification, with the result's values as decision phases. Only
 // after that fallback are the label variables repaired: a label left true
 // although its hard clause holds without it is set false.
+//
+// Both solves stop at the stage deadline of the run (StageDeadline.hpp),
+// which the caller arms. When the first one stops there and the result
+// satisfies every hard clause of the working instance, the solver's model
+// extension is applied to the result directly (always correct, and cheap);
+// otherwise the fallback runs and, stopped too, falls back to the start
+// assignment.
 
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"

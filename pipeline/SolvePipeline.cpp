@@ -20,9 +20,11 @@
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
+#include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
 #include "pipeline/SatImprovementRun.hpp"
 #include "pipeline/TerminationSignal.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {
@@ -67,16 +69,53 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
     logInfo(formatText("num_unsat = %lu", static_cast<unsigned long>(unsatisfied)));
 }
 
+// The time limit is a promise: a run ends, with its result lines, by the
+// limit plus one second. The CDCL start (loading, simplification, solve and
+// rebuild) may use the first half of the limit, so that the search keeps at
+// least the other half. An instance whose hard clauses the greedy start
+// satisfies anyway (every hard clause a label clause, or none at all) gives
+// it a tenth only: the CDCL start is then worth its time only when it is
+// quick. The search and its repairs end at the limit, the restoration of
+// eliminated variables half a second after it, which leaves the other half
+// for the result lines. On large instances both end earlier by the time the
+// search's set-up took, since what follows them walks the clauses a few
+// times too. Without a limit (the default value
+// of option timeout) no deadline is armed.
+constexpr int64_t kStartShareDivisor = 2;
+constexpr int64_t kGreedySatisfiedStartShareDivisor = 10;
+constexpr int64_t kRestorationGraceMilliseconds = 500;
+
+bool runHasTimeLimit() { return Solvers::timeout.value < 2147483647; }
+
+int64_t limitMilliseconds() { return int64_t{Solvers::timeout.value} * 1000; }
+
+void armDeadlineIfLimited(int64_t milliseconds) {
+    if (runHasTimeLimit()) armStageDeadline(milliseconds);
+}
+
+// The search and its repairs stop before the limit by the time the search's
+// set-up took: what follows (the search's statistics and final check, the
+// restoration, the cost, the result lines and the end of the process) walks
+// the clauses a few times too and must fit into the second after the limit.
+// On small instances this is the limit itself.
+void armSearchDeadline(int64_t setupMilliseconds) { armDeadlineIfLimited(limitMilliseconds() - setupMilliseconds); }
+
+// The search runners below measure the search's set-up time
+// (`setupMilliseconds`) and arm the search's deadline by it.
+
 // The default search; its result is its current assignment. With `phase`
 // (option satimprove) it alternates with the SAT-based improvement.
 BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
                        Glucose::Solver* satSolver, MaxSatInstance& checkInstance, BitVector start,
-                       SatImprovement* phase) {
+                       SatImprovement* phase, int64_t& setupMilliseconds) {
+    const int64_t setupStart = elapsedMilliseconds();
     auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
+    setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
     search->plateauParameter = 0.01;
     activeLocalSearch = search;
+    armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
     if (phase != nullptr)
         solveWithSatImprovement(*search, *phase, std::move(start));
@@ -91,7 +130,8 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
 // satimprove); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best.
 BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
-                              MaxSatInstance& checkInstance, BitVector start, SatImprovement* phase) {
+                              MaxSatInstance& checkInstance, BitVector start, SatImprovement* phase,
+                              int64_t& setupMilliseconds) {
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
     // The default iteration limit is no limit; any other counts flips.
@@ -102,7 +142,10 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.restartFlips = static_cast<uint64_t>(Solvers::restartflips.value);
     settings.verbose = Solvers::verbose.value;
     localSearchStarted.store(true);
+    const int64_t setupStart = elapsedMilliseconds();
     auto* search = new WeightingSolver(workingInstance, settings, satSolver, &checkInstance);
+    setupMilliseconds = elapsedMilliseconds() - setupStart;
+    armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
     if (phase != nullptr)
         runWeightingWithSatImprovement(*search, *phase, start);
@@ -116,6 +159,10 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
 }
 
 }  // namespace
+
+bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance) {
+    return instance.numHardClauses == 0;
+}
 
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method) {
     const size_t variableCount = instance.nVars > 0 ? static_cast<size_t>(instance.nVars) : 0;
@@ -187,11 +234,23 @@ void solveInstanceFile(const std::string& instanceFile) {
     Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
     if (startMethod == 3) {
+        const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
+        const int64_t share =
+            limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
+        armDeadlineIfLimited(share);
         StartAssignment start =
             computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
+        disarmStageDeadline();
         run.initialAssignment = std::move(start.assignment);
         satSolver = start.solver.release();
         preprocessingSolver = start.simpSolver;
+        if (start.stoppedAtDeadline) {
+            logInfo(formatText("the CDCL start used up its share of the time limit (%d.%03d s): the search starts "
+                               "from the greedy assignment%s",
+                               static_cast<int>(share / 1000), static_cast<int>(share % 1000),
+                               greedySatisfies ? ", which satisfies every hard clause" : ""));
+            run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
+        }
     } else {
         run.initialAssignment = computeSimpleStartAssignment(workingInstance, startMethod);
     }
@@ -244,11 +303,14 @@ void solveInstanceFile(const std::string& instanceFile) {
                                    {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
     }
 
+    int64_t setupMilliseconds = 0;
     BitVector& result = Solvers::search.value == 1
                             ? runWeightingSearch(workingInstance, satSolver, checkInstance,
-                                                 std::move(run.initialAssignment), phase)
+                                                 std::move(run.initialAssignment), phase, setupMilliseconds)
                             : runSrSearch(workingInstance, parameters, satSolver, checkInstance,
-                                          std::move(run.initialAssignment), phase);
+                                          std::move(run.initialAssignment), phase, setupMilliseconds);
+    // The restoration's deadline moves forward by the same reserve.
+    armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);
     resultOutputStarted.store(true);
 
     if (Solvers::verbose.value) checkSearchResult(workingInstance, result);

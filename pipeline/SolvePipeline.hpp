@@ -11,6 +11,12 @@
 
 [[noreturn]] void solveInstanceFile(const std::string& instanceFile);
 
+// True when the file has no hard clause of its own: every hard clause was
+// added by labelling, C | b with a label b of its own, which the greedy pass
+// makes true when C is false, so the greedy start satisfies them all. The
+// SAT-based start then gets a smaller share of the time limit.
+bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance);
+
 // The start assignments that need no solver: all false, all true, greedy.
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method);
 

@@ -163,7 +163,7 @@ public:
     // the time limit stopped the call instead.
     bool adaptStrategy();
     // The wall-clock check of the search loop (unless noTimeLimit), and the
-    // interrupt flag.
+    // interrupt flag, and the stage deadline of the run (always).
     bool timeLimitReached() const;
     bool interruptRequested() const {
         return interruptFlag != nullptr && interruptFlag->load(std::memory_order_relaxed);

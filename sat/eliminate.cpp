@@ -13,9 +13,13 @@
 // resolvents are queued and may subsume or strengthen other clauses, which
 // makes further eliminations possible. The whole procedure has a
 // wall-clock budget of globalTimeLimit / 6 seconds, checked once per pass;
-// the solver's interrupt flag ends it at the next variable.
+// the solver's interrupt flag ends it at the next variable. The stage
+// deadline of the run (StageDeadline.hpp) ends it sooner too: it is checked
+// before every candidate, and subsumption stops at it, since one pass over
+// millions of clauses can take far longer than the budget.
 
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 #include <cstdio>
@@ -135,14 +139,14 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
             eliminationCandidates.clear();
             break;
         }
-        if (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6) {
+        if (stageDeadlineReached() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6)) {
             std::printf("c interrupt glucose preproc due to timeout \n");
             std::fflush(stdout);
             eliminationCandidates.clear();
             break;
         }
         bool refuted = false;
-        while (!eliminationCandidates.empty() && !interruptRequested()) {
+        while (!eliminationCandidates.empty() && !interruptRequested() && !stageDeadlineReached()) {
             const Variable v = eliminationCandidates.removeMin();
             if (eliminatedFlags[v] != 0 || assignment[v] != truthUndefined) continue;
             if (eliminationEnabled && frozenFlags[v] == 0 && !tryEliminateVariable(v)) {

@@ -8,8 +8,13 @@
 // LBD window emptied) when the trail is much longer than its recent
 // average, since the solver may then be close to a model. After the
 // strategy adaptation the solver may switch to Luby restarts.
+//
+// The stage deadline of the run (StageDeadline.hpp) stops a round at its
+// next conflict or decision and the call before its next round, whatever
+// noTimeLimit says: the run's time limit must hold in every stage.
 
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 #include <cstdio>
@@ -17,7 +22,8 @@
 namespace Glucose {
 
 bool Solver::timeLimitReached() const {
-    return interruptRequested() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit);
+    if (interruptRequested() || stageDeadlineReached()) return true;
+    return !noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit;
 }
 
 bool Solver::callBudgetExhausted(bool readClock) const {
@@ -81,8 +87,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
 
     for (;;) {
         // Every state here is one a restart could leave: the caller
-        // backtracks to level 0.
-        if (interruptRequested()) return truthUndefined;
+        // backtracks to level 0 and its round loop sees the interrupt or the
+        // deadline and ends the call undecided.
+        if (interruptRequested() || stageDeadlineReached()) return truthUndefined;
         const ClauseRef conflict = propagateUnits();
         if (conflict != noClause) {
             firstDescent = false;

@@ -12,7 +12,11 @@
 // the unit u subsumes every clause containing u and strengthens every clause
 // containing ¬u, so satisfied clauses and false literals leave the clause
 // set through this path.
+//
+// Subsumption only removes and shortens clauses, so it may stop at any
+// queued clause: at the stage deadline of the run the queue is dropped.
 
+#include "pipeline/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace Glucose {
@@ -87,6 +91,10 @@ void SimpSolver::gatherTouchedClauses() {
 
 bool SimpSolver::runSubsumptionQueue(bool /*verbose*/) {
     while (!pendingSubsumers.empty() || unitsChecked < assignmentTrail.size()) {
+        if (stageDeadlineReached()) {
+            pendingSubsumers.clear();
+            return true;
+        }
         if (pendingSubsumers.empty()) {
             Clause& helper = clauseArena[unitHelperClause];
             helper[0] = assignmentTrail[unitsChecked++];

@@ -64,10 +64,12 @@ def run(arguments, cwd=None):
     return Run(done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1"))
 
 
-def check_result(testcase, instance, output, expect_cost=None, status=None, no_solution=False):
+def check_result(testcase, instance, output, expect_cost=None, status=None, no_solution=False,
+                 options=()):
     """Asserts that tools/check-result accepts `output` for `instance`; with
-    `status`, also that the exit status agrees with the output."""
-    command = [sys.executable, CHECKER, instance, "-"]
+    `status`, also that the exit status agrees with the output (`options`:
+    further checker options such as --expect-no-solution)."""
+    command = [sys.executable, CHECKER, instance, "-"] + list(options)
     if expect_cost is not None:
         command += ["--expect-cost", str(expect_cost)]
     if status is not None:

@@ -1,7 +1,8 @@
 // Restoration of eliminated variables after a SAT-based start that
 // simplified the instance: from the preprocessing solver, through the extra
 // solver when the result contradicts the simplified clauses, with the label
-// repair, and the fallback to the start assignment.
+// repair, and the fallback to the start assignment; at the stage deadline,
+// the extension of the result without a search.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 namespace {
 
@@ -62,7 +64,10 @@ protected:
         Solvers::verbose.value = false;
         Solvers::initsol.clear();
     }
-    void TearDown() override { globalTimeLimit = kAmpleTimeLimit; }
+    void TearDown() override {
+        globalTimeLimit = kAmpleTimeLimit;
+        disarmStageDeadline();
+    }
 
     // Reads and simplifies `text` as the default pipeline does.
     void start(const std::string& text) {
@@ -109,21 +114,34 @@ protected:
     BitVector result;
 };
 
+// At the stage deadline the first solve stops at once; a result that
+// satisfies the simplified clauses is then extended through the
+// elimination record, without a search, to the same values.
 TEST_F(Restoration, ThePreprocessingSolverExtendsTheResultToTheEliminatedVariable) {
     // x3 false forces x1 false (¬x1 ∨ x3); x2 false forces x1 true (x1 ∨ x2).
-    for (const bool x2 : {true, false}) {
-        SCOPED_TRACE(x2 ? "x2 true, x3 false" : "x2 false, x3 true");
-        SetUp();
-        working = MaxSatInstance();
-        original = MaxSatInstance();
-        originalAssignment.clear();
-        start(kEliminable);
-        const std::vector<std::string> messages = restore({{2, x2}, {3, !x2}});
-        EXPECT_EQ(messages, (std::vector<std::string>{"find eliminated vars solution, fixed=2"}));
-        EXPECT_EQ(originalAssignment[0], !x2);
-        EXPECT_EQ(originalAssignment[1], x2);
-        EXPECT_EQ(unsatisfiedHardClauses(), 0u);
-        EXPECT_EQ(globalTimeLimit, kAmpleTimeLimit);
+    for (const bool atDeadline : {false, true}) {
+        for (const bool x2 : {true, false}) {
+            SCOPED_TRACE(std::string(x2 ? "x2 true, x3 false" : "x2 false, x3 true") +
+                         (atDeadline ? ", at the deadline" : ""));
+            SetUp();
+            working = MaxSatInstance();
+            original = MaxSatInstance();
+            originalAssignment.clear();
+            start(kEliminable);
+            if (atDeadline) armStageDeadline(0);
+            const std::vector<std::string> messages = restore({{2, x2}, {3, !x2}});
+            disarmStageDeadline();
+            std::vector<std::string> expected{"find eliminated vars solution, fixed=2"};
+            if (atDeadline)
+                expected.push_back(
+                    "restoration reached its deadline: the eliminated variables take the values that extend the "
+                    "result");
+            EXPECT_EQ(messages, expected);
+            EXPECT_EQ(originalAssignment[0], !x2);
+            EXPECT_EQ(originalAssignment[1], x2);
+            EXPECT_EQ(unsatisfiedHardClauses(), 0u);
+            EXPECT_EQ(globalTimeLimit, kAmpleTimeLimit);
+        }
     }
 }
 
@@ -187,6 +205,40 @@ TEST_F(Restoration, WhenTheExtraSolverFailsTheStartAssignmentIsTakenBack) {
     EXPECT_EQ(globalTimeLimit, -98);
     EXPECT_EQ(originalAssignment, startOriginal);
     EXPECT_EQ(unsatisfiedHardClauses(), 0u);
+}
+
+// A result that breaks a simplified clause cannot be extended; the extra
+// solver stops at the deadline too, and the start assignment comes back.
+TEST_F(Restoration, AtTheDeadlineABrokenResultFallsBackToTheStart) {
+    start(kEliminable);
+    const BitVector startOriginal = originalAssignment;
+    armStageDeadline(0);
+    const std::vector<std::string> messages = restore({{2, false}, {3, false}});
+    disarmStageDeadline();
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[3], "Could NOT restore via polarities, use init sol as fallback");
+    EXPECT_EQ(originalAssignment, startOriginal);
+    EXPECT_EQ(unsatisfiedHardClauses(), 0u);
+}
+
+// A start whose deadline has passed before the solver is loaded stops there:
+// no model, no solver for the repairs, nothing simplified.
+TEST_F(Restoration, AStartPastItsDeadlineLeavesNoSolverAndNoSimplification) {
+    const std::string path = testing::TempDir() + "deadline_" + std::to_string(getpid()) + ".wcnf";
+    std::ofstream(path) << kEliminable;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(readWcnfFile(path, working, kAmpleTimeLimit));
+    armStageDeadline(0);
+    stage = computeStartAssignment(working, originalAssignment, original);
+    disarmStageDeadline();
+    const std::vector<std::string> messages = messagesOf(testing::internal::GetCapturedStdout());
+    std::remove(path.c_str());
+    EXPECT_TRUE(stage.stoppedAtDeadline);
+    EXPECT_EQ(stage.solver, nullptr);
+    EXPECT_EQ(messages.back(), "glucose did not find start solution");
+    EXPECT_TRUE(eliminatedVariables.empty());
+    EXPECT_TRUE(original.originalToInternal.empty());
+    EXPECT_EQ(stage.assignment.size(), static_cast<size_t>(working.nVars));
 }
 
 TEST_F(Restoration, NothingHappensWithoutEliminatedVariablesOrWithoutElim) {

@@ -1,10 +1,11 @@
 // The search loop's limits and its observable side effects: the restart
 // limit, the wall-clock limit, the interrupt flag, inconsistent solvers, the comment line of a
 // satisfiable answer, and clause-database reduction with arena compaction
-// during a long search.
+// during a long search, and the stage deadline of the run.
 
 #include "TestFormulas.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,25 @@ TEST(SearchLimits, ReductionAndCompactionDuringSearch) {
             satisfied = satisfied || random.modelValues[variableOf(l)] == (isNegated(l) ? truthFalse : truthTrue);
         ASSERT_TRUE(satisfied);
     }
+}
+
+// The stage deadline of the run stops a solve call whatever noTimeLimit
+// says: inside a round (searchRound returns at its next conflict or
+// decision) and before the next round; the solver is left as after any
+// other stop and goes on once the deadline is gone.
+TEST(SearchLimits, TheStageDeadlineStopsARoundAndTheCall) {
+    Solver solver;
+    solver.silentRun = true;
+    solver.noTimeLimit = true;
+    loadPigeonhole(solver, 7);
+    armStageDeadline(0);  // long past
+    EXPECT_EQ(solver.searchRound(0), truthUndefined);
+    EXPECT_EQ(solver.decisionCount, 0u);
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthUndefined);
+    EXPECT_EQ(solver.decisionCount, 0u);
+    EXPECT_EQ(solver.decisionLevel(), 0);
+    EXPECT_TRUE(solver.consistent);
+    EXPECT_TRUE(solver.modelValues.empty());
+    disarmStageDeadline();
+    EXPECT_EQ(solver.solveWithAssumptions(true, false), truthFalse);
 }

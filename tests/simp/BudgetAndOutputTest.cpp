@@ -1,8 +1,10 @@
 // The time budget of elimination (one sixth of globalTimeLimit, checked
-// once per pass) and the solver's own comment lines.
+// once per pass), the stage deadline of the run, and the solver's own
+// comment lines.
 
 #include "SimpTestSupport.hpp"
 #include "pipeline/RunClock.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ struct BudgetCase {
     const char* name;
     int32_t timeLimit;
     bool noTimeLimit;
+    bool deadlinePassed;  // the stage deadline of the run has passed
     bool silentRun;
     bool interrupted;
     bool eliminatedLine;
@@ -62,9 +65,11 @@ TEST_P(EliminationBudget, InterruptsOnceAndReportsTheRecord) {
     simp.silentRun = config.silentRun;
     loadFormula(simp, variables, formula);
 
+    if (config.deadlinePassed) armStageDeadline(0);
     ::testing::internal::CaptureStdout();
     const bool consistent = simp.eliminateVariables(false);
     const std::string output = ::testing::internal::GetCapturedStdout();
+    disarmStageDeadline();
 
     EXPECT_TRUE(consistent);
     EXPECT_EQ(occurrencesOf(output, interruptLine), config.interrupted ? 1 : 0) << output;
@@ -90,10 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, EliminationBudget,
     ::testing::Values(
         // 5 / 6 = 0 whole seconds: the first check already stops.
-        BudgetCase{"fiveSecondsInterrupts", 5, false, false, true, false},
-        BudgetCase{"noTimeLimitRunsOn", 5, true, false, false, true},
-        BudgetCase{"largeLimitRunsOn", 1000000, false, false, false, true},
-        BudgetCase{"silentRunHidesTheRecordLine", 1000000, false, true, false, false}),
+        BudgetCase{"fiveSecondsInterrupts", 5, false, false, false, true, false},
+        BudgetCase{"noTimeLimitRunsOn", 5, true, false, false, false, true},
+        BudgetCase{"largeLimitRunsOn", 1000000, false, false, false, false, true},
+        BudgetCase{"silentRunHidesTheRecordLine", 1000000, false, false, true, false, false},
+        // The stage deadline stops elimination whatever noTimeLimit says.
+        BudgetCase{"stageDeadlineInterrupts", 1000000, true, true, false, true, false}),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 TEST(EliminatedClausesLine, ShowsTheRecordSizeInMegabytes) {

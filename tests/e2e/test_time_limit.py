@@ -1,0 +1,75 @@
+"""End-to-end tests of the time limit in the stages before the search: a
+CDCL start that uses up its share of the limit (a half) hands over to the
+greedy start, and on an instance whose only hard clauses are the label
+clauses, which the greedy start satisfies, the CDCL start gets a tenth of
+the limit and the search follows soon. Every result goes through
+tools/check-result."""
+
+import e2e_support as e2e
+from test_sat_start import messages, pigeonhole_instance, write_wcnf
+
+CUT_LINE = ("the CDCL start used up its share of the time limit (1.000 s): "
+            "the search starts from the greedy assignment")
+LABELS_CUT_LINE = ("the CDCL start used up its share of the time limit (0.200 s): the search "
+                   "starts from the greedy assignment, which satisfies every hard clause")
+
+
+def colouring_instance(path, vertices, edges, seed):
+    """The 3-colouring CNF of a random graph with every clause soft, weight
+    1, and no hard clause: more soft clauses than the labelling threshold,
+    so every non-unit one gets a label and its hard clause C | b."""
+    import random
+    rng = random.Random(seed)
+    x = lambda v, c: 3 * v + c + 1
+    clauses = [(1, [x(v, 0), x(v, 1), x(v, 2)]) for v in range(vertices)]
+    for _ in range(edges):
+        u, v = rng.sample(range(vertices), 2)
+        clauses += [(1, [-x(u, c), -x(v, c)]) for c in range(3)]
+    write_wcnf(path, len(clauses) + 1, clauses, 3 * vertices)
+
+
+class TimeLimitTest(e2e.TempDirTest):
+    def test_a_start_past_its_share_hands_over_to_the_greedy_start(self):
+        # Pigeonhole keeps the CDCL solver busy far beyond one second; the
+        # hard clauses are unsatisfiable, so the run ends without a result.
+        instance = self.path("pigeons.wcnf")
+        pigeonhole_instance(instance, 11)
+        run = e2e.run(["-timeout", "2", instance])
+        self.assertEqual(run.status, 0, run)
+        seen = messages(run)
+        self.assertIn("glucose did not find start solution", seen)
+        self.assertIn(CUT_LINE, seen)
+        self.assertEqual(seen[seen.index(CUT_LINE) + 1][:26], "start with objective value", run)
+        # Nothing proved the hard clauses unsatisfiable: the limit ended the run.
+        self.assertIn("finished solver, no assignment satisfying the hard clauses was found "
+                      "within the limits", seen)
+        e2e.check_result(self, instance, run.stdout, options=["--expect-no-solution"])
+
+    def test_label_clauses_alone_give_the_cdcl_start_a_tenth_of_the_limit(self):
+        # A third of a million soft clauses: read in a tenth of a second, but
+        # loading and simplifying their label clauses takes longer than the
+        # tenth of a two-second limit.
+        instance = self.path("colouring.wcnf")
+        colouring_instance(instance, 40000, 95000, 5)
+        run = e2e.run(["-timeout", "2", instance])
+        self.assertEqual(run.status, 0, run)
+        seen = messages(run)
+        self.assertIn(LABELS_CUT_LINE, seen)
+        self.assertEqual(seen[seen.index(LABELS_CUT_LINE) + 1][:26], "start with objective value", run)
+        self.assertEqual(len(run.o_lines()), 1, run)
+        e2e.check_result(self, instance, run.stdout)
+
+    def test_label_clauses_alone_keep_a_quick_cdcl_start(self):
+        instance = self.path("colouring.wcnf")
+        colouring_instance(instance, 1500, 3500, 5)
+        for limits in (["-maxit", "300"], ["-timeout", "20", "-maxit", "300"]):
+            with self.subTest(limits=limits):
+                run = e2e.run(limits + [instance])
+                self.assertEqual(run.status, 0, run)
+                self.assertIn("glucose found start solution", messages(run))
+                self.assertFalse(any("share of the time limit" in m for m in messages(run)), run)
+                e2e.check_result(self, instance, run.stdout)
+
+
+if __name__ == "__main__":
+    e2e.main()
