@@ -65,7 +65,7 @@ IntOption weighting("solver", "weighting", 0,
 IntOption restartflips("solver", "restartflips", 0,
                        "Flips without a new best after which -search 1 restarts from its best "
                        "assignment with fresh clause weights (0 = never).",
-                       kNonNegative, 0);
+                       kNonNegative, 5000000);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
