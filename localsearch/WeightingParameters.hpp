@@ -21,7 +21,7 @@ struct WeightingSettings {
     uint64_t repairFlips = 2000000;
     // restartflips: flips without a new best after which the search
     // restarts from the best assignment with fresh weights (0: never).
-    uint64_t restartFlips = 0;
+    uint64_t restartFlips = 5000000;
     bool verbose = false;                 // verbose: a line per repair
 };
 

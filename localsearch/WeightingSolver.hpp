@@ -36,7 +36,10 @@
 // The search runs in rounds (runRound): a round starts from a given
 // assignment with fresh weights and runs until a limit, a stop request, a
 // stall or an assignment that satisfies every clause; the best assignment,
-// the flip count and the statistics carry over to the next round.
+// the flip count and the statistics carry over to the next round. Within a
+// round, settings.restartFlips flips without a new best restart the search
+// from the best assignment with fresh weights, and settings.repairFlips
+// flips without a feasible assignment call the CDCL repair.
 //
 // Costs are exact: original weights are 64-bit and every sum of them is
 // WideWeight (128 bits). Dynamic weights and scores are int64: they grow by

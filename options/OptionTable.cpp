@@ -73,11 +73,11 @@ IntOption weighting("solver", "weighting", 0,
 IntOption restartflips("solver", "restartflips", 0,
                        "Flips without a new best after which -search 1 restarts from its best "
                        "assignment with fresh clause weights (0 = never).",
-                       kNonNegative, 0);
+                       kNonNegative, 5000000);
 BoolOption satimprove("solver", "satimprove", 0,
-                      "When the search has gone 2000 steps without a new best and has run at least "
-                      "as long as the last SAT phase took (both doubled after each phase that finds "
-                      "nothing), improve its best on the CDCL solver by solution-guided solves and a "
+                      "When the search has gone 2000 steps (2,000,000 flips with -search 1) without a "
+                      "new best and has run at least as long as the last SAT phase took (both doubled "
+                      "after each phase that finds nothing), improve its best on the CDCL solver by solution-guided solves and a "
                       "linear search with a bound (which may prove it optimal), then search on from "
                       "the result.",
                       false);

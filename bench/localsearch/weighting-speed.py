@@ -10,7 +10,8 @@ every instance file of each DIR (an old-format copy NAME.old.wcnf.gz is taken
 in place of the file it copies), one process per instance, and prints per
 instance the search's flips per second (from its statistics line "weighting
 search: N flips in S s (R per second)"), the process's peak resident memory
-(maximum RSS of the whole run, reading and CDCL start included), the cost and
+(maximum RSS of the whole run, reading and CDCL start included, measured by
+/usr/bin/time), the cost and
 the verdict of tools/check-result on the output.
 
 Example:
@@ -49,14 +50,19 @@ def run_one(path, cfg):
         ["-timeout", str(cfg["timeout"]), path]
     with tempfile.TemporaryDirectory(prefix="wspeed-") as work:
         out_path = os.path.join(work, "out.txt")
+        rss_path = os.path.join(work, "rss.txt")
+        # The peak RSS through /usr/bin/time: the usage that wait4 gives for
+        # a child forked from this interpreter counts the interpreter's own
+        # pages from before the exec.
         with open(out_path, "wb") as out_file:
-            proc = subprocess.Popen(command, stdout=out_file, stderr=subprocess.DEVNULL,
-                                    stdin=subprocess.DEVNULL, cwd=work)
-            _, status, usage = os.wait4(proc.pid, 0)
-            proc.returncode = os.waitstatus_to_exitcode(status)
+            status = subprocess.call(["/usr/bin/time", "-o", rss_path, "-f", "%M"] + command,
+                                     stdout=out_file, stderr=subprocess.DEVNULL,
+                                     stdin=subprocess.DEVNULL, cwd=work)
         with open(out_path, "rb") as f:
             out = f.read().decode("latin-1")
-    run = solverrun.Run(command, proc.returncode, out, "", False)
+        with open(rss_path) as f:
+            rss_kib = int(f.read().split()[-1])
+    run = solverrun.Run(command, status, out, "", False)
     try:
         verdict = solverrun.judge(wcnfformat.read_instance(path), run)
     except (OSError, wcnfformat.FormatError) as e:
@@ -65,7 +71,7 @@ def run_one(path, cfg):
     return dict(name=os.path.basename(path), rate=int(rate.group(3)) if rate else None,
                 flips=int(rate.group(1)) if rate else None,
                 seconds=float(rate.group(2)) if rate else None,
-                rss=usage.ru_maxrss / 1024.0, verdict=verdict)
+                rss=rss_kib / 1024.0, verdict=verdict)
 
 
 def main(argv):
