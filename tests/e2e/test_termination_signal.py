@@ -130,26 +130,33 @@ class TerminationSignalTest(unittest.TestCase):
         e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1)
 
 
+def signal_while_reading(testcase, arguments, number):
+    """Runs the binary on a named pipe that is never closed, so the reader is
+    still reading when signal `number` arrives; returns the exit status and
+    the whole output, time stamps masked, after asserting that nothing went
+    to standard error."""
+    fifo = testcase.path("instance.wcnf")
+    os.mkfifo(fifo)
+    process = start(arguments + [fifo])
+    writer = open(fifo, "w")  # returns once the reader has opened it
+    writer.write("p wcnf 2 1000 10\n" + "10 1 2 0\n" * 500)
+    writer.flush()
+    head = read_until(process.stdout, "start maxsat solver")
+    process.send_signal(number)
+    out, err = finish(process)
+    try:
+        writer.close()
+    except BrokenPipeError:
+        pass
+    testcase.assertEqual(err, b"")
+    return process.returncode, e2e.mask((head + out).decode())
+
+
 class SignalWhileReadingTest(e2e.TempDirTest):
     def test_sigterm_while_the_instance_is_read_ends_silently(self):
-        # The instance comes through a named pipe that is never closed, so the
-        # reader is still reading when the signal arrives.
-        fifo = self.path("instance.wcnf")
-        os.mkfifo(fifo)
-        process = start(["-calcinitsol", "2", fifo])
-        writer = open(fifo, "w")  # returns once the reader has opened it
-        writer.write("p wcnf 2 1000 10\n" + "10 1 2 0\n" * 500)
-        writer.flush()
-        head = read_until(process.stdout, "start maxsat solver")
-        process.send_signal(signal.SIGTERM)
-        out, err = finish(process)
-        try:
-            writer.close()
-        except BrokenPipeError:
-            pass
-        self.assertEqual(process.returncode, 0)
-        self.assertEqual(e2e.mask((head + out).decode()), "c HH:MM:SS start maxsat solver\n")
-        self.assertEqual(err, b"")
+        status, output = signal_while_reading(self, ["-calcinitsol", "2"], signal.SIGTERM)
+        self.assertEqual(status, 0)
+        self.assertEqual(output, "c HH:MM:SS start maxsat solver\n")
 
 
 class EvaluationSignalTest(e2e.TempDirTest):
@@ -168,22 +175,9 @@ class EvaluationSignalTest(e2e.TempDirTest):
                 e2e.check_result(self, ENDLESS, run.stdout, expect_cost=1, status=10)
 
     def test_a_signal_while_the_instance_is_read_ends_with_unknown(self):
-        fifo = self.path("instance.wcnf")
-        os.mkfifo(fifo)
-        process = start(["-mse", "-calcinitsol", "2", fifo])
-        writer = open(fifo, "w")
-        writer.write("p wcnf 2 1000 10\n" + "10 1 2 0\n" * 500)
-        writer.flush()
-        head = read_until(process.stdout, "start maxsat solver")
-        process.send_signal(signal.SIGINT)
-        out, err = finish(process)
-        try:
-            writer.close()
-        except BrokenPipeError:
-            pass
-        self.assertEqual(process.returncode, 0)
-        self.assertEqual(e2e.mask((head + out).decode()), "c HH:MM:SS start maxsat solver\ns UNKNOWN\n")
-        self.assertEqual(err, b"")
+        status, output = signal_while_reading(self, ["-mse", "-calcinitsol", "2"], signal.SIGINT)
+        self.assertEqual(status, 0)
+        self.assertEqual(output, "c HH:MM:SS start maxsat solver\ns UNKNOWN\n")
 
     def test_signals_while_the_answer_is_written_do_not_cut_it(self):
         # 300000 declared variables make a v line longer than the pipe holds.
