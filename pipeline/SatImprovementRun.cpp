@@ -29,27 +29,6 @@ private:
     SrSolver& search_;
 };
 
-// WeightingSolver in rounds: every round starts afresh (new clause weights)
-// from `next`.
-class WeightingRounds : public SearchRounds {
-public:
-    WeightingRounds(WeightingSolver& search, const BitVector& start) : search_(search), next_(start) {}
-
-    bool runRound(int64_t stallLimit) override {
-        const int64_t flips = stallLimit > INT64_MAX / kWeightingFlipsPerStep ? INT64_MAX
-                                                                              : stallLimit * kWeightingFlipsPerStep;
-        const RoundEnd end = search_.runRound(next_, static_cast<uint64_t>(flips));
-        next_ = search_.bestAssignment();
-        return end == RoundEnd::Stall;
-    }
-    BitVector bestAssignment() const override { return search_.bestAssignment(); }
-    void continueFrom(const BitVector& improved) override { next_ = improved; }
-
-private:
-    WeightingSolver& search_;
-    BitVector next_;
-};
-
 }  // namespace
 
 void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
@@ -94,6 +73,24 @@ void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector 
     }
     search.printStatistics();
     search.finalCheck();
+}
+
+WeightingRounds::WeightingRounds(WeightingSolver& search, const BitVector& start) : search_(search), next_(start) {}
+
+bool WeightingRounds::runRound(int64_t stallLimit) {
+    const int64_t flips =
+        stallLimit > INT64_MAX / kWeightingFlipsPerStep ? INT64_MAX : stallLimit * kWeightingFlipsPerStep;
+    const RoundEnd end = search_.runRound(next_, static_cast<uint64_t>(flips));
+    next_ = search_.bestAssignment();
+    return end == RoundEnd::Stall;
+}
+
+BitVector WeightingRounds::bestAssignment() const { return search_.bestAssignment(); }
+
+void WeightingRounds::continueFrom(const BitVector& improved) {
+    search_.loadAssignment(improved);
+    search_.noteCurrent();
+    next_ = improved;
 }
 
 void runWeightingWithSatImprovement(WeightingSolver& search, SatImprovement& phase, const BitVector& start) {

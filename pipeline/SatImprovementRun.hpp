@@ -38,6 +38,23 @@ void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase);
 // iterations: the same start, end, statistics and final check.
 void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment);
 
+// The weighting search in rounds: every round starts afresh (new clause
+// weights) from the phase's improved assignment after a phase that found
+// one, else from the search's best.
+class WeightingRounds : public SearchRounds {
+public:
+    WeightingRounds(WeightingSolver& search, const BitVector& start);
+    bool runRound(int64_t stallLimit) override;
+    BitVector bestAssignment() const override;
+    // The improved assignment becomes the search's best at once, so that it
+    // is the result also when no round follows (a proof, the limit).
+    void continueFrom(const BitVector& improved) override;
+
+private:
+    WeightingSolver& search_;
+    BitVector next_;
+};
+
 // The weighting search (option search 1) alternated with the phase from
 // `start`. Each of its rounds starts with fresh clause weights, from the
 // phase's improved assignment after a phase that found one, else from its

@@ -16,6 +16,7 @@
 
 #include "InstanceBuilder.hpp"
 #include "instance/SatInstanceLoader.hpp"
+#include "localsearch/WeightingSolver.hpp"
 #include "pipeline/SatImprovement.hpp"
 #include "pipeline/SatImprovementRun.hpp"
 
@@ -181,6 +182,27 @@ TEST(SatImprovementRun, AlternationHandsOverUntilTheProof) {
     EXPECT_GE(search.resumes, 1);
     EXPECT_LT(search.rounds, 50) << "the proof ends the alternation";
     EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
+}
+
+// The weighting search takes the phase's assignment as its best at once:
+// after a proof no round follows, and the run's result is the search's best.
+TEST(SatImprovementRun, TheWeightingSearchTakesTheImprovedAssignmentAsItsBest) {
+    std::mt19937 random(11);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    BitVector optimal(static_cast<size_t>(instance.nVars));
+    for (uint64_t bits = 0; bits < (uint64_t{1} << instance.nVars); ++bits) {
+        for (size_t v = 0; v < optimal.size(); ++v) optimal.set(v, (bits >> v) & 1);
+        if (recount(instance, optimal) == optimum) break;
+    }
+    testing::internal::CaptureStdout();
+    WeightingSolver search(instance, WeightingSettings{}, nullptr, nullptr);
+    WeightingRounds rounds(search, BitVector(optimal.size()));
+    rounds.continueFrom(optimal);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(search.bestIsFeasible());
+    EXPECT_EQ(recount(instance, rounds.bestAssignment()), optimum);
 }
 
 }  // namespace
