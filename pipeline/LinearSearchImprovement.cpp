@@ -85,7 +85,13 @@ void SatImprovement::runLinearSearch() {
         if (answer == Glucose::truthTrue) {
             if (improved) continue;
             // A model of the coarse bound that is not cheaper: refine.
-            if (divisor_ == 1 || !encodeBound(1, divisor_ / 2)) return;
+            if (divisor_ == 1) return;
+            if (!encodeBound(1, divisor_ / 2)) {
+                // A failed plan leaves no bound to assume (the planner starts
+                // afresh): the linear search is off from here on.
+                encodingRefused_ = true;
+                return;
+            }
             continue;
         }
         if (answer == Glucose::truthFalse) {
