@@ -19,6 +19,7 @@
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
+#include "pipeline/StageDeadline.hpp"
 
 namespace {
 
@@ -105,7 +106,9 @@ RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) 
                 end = RoundEnd::Stop;
                 break;
             }
-            if (elapsedWholeSeconds() >= settings.timeoutSeconds) break;
+            // The stage deadline ends the search before the limit on large
+            // instances, so that the result lines fit into the second after it.
+            if (elapsedWholeSeconds() >= settings.timeoutSeconds || stageDeadlineReached()) break;
         }
         ++checkWork;
         if (settings.repairFlips != 0 && flips - flipsAtFeasible >= settings.repairFlips && cdclRepair.available()) {
