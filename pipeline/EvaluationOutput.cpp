@@ -82,10 +82,6 @@ void writeSolutionFile(const MaxSatInstance& checkInstance, const BitVector& ass
     if (std::fclose(file) != 0 || writeFailed) logError("could not write file " + Solvers::outsol.text());
 }
 
-}  // namespace
-
-namespace {
-
 // Cost 0, or the cost that the SAT-based improvement proved optimal.
 bool provedOptimal(const VerifiedAnswer& answer) {
     return answer.cost == 0 || (bestProvedOptimal.load() && answer.cost == provedOptimalCost);

@@ -8,7 +8,8 @@
 // at position i, in the original numbering), and the process ends with the
 // status that goes with the "s" line:
 //
-//   s OPTIMUM FOUND    30  the cost is 0
+//   s OPTIMUM FOUND    30  the cost is 0, or proved optimal by the SAT-based
+//                          improvement (option satimprove)
 //   s SATISFIABLE      10  an assignment satisfying every hard clause
 //   s UNSATISFIABLE    20  the hard clauses are proved unsatisfiable
 //   s UNKNOWN           0  neither

@@ -21,7 +21,7 @@ namespace {
 class DecimalCounter {
 public:
     // Room for every digit of a 64-bit count, and for the fixed-width copy
-    // of literalInto.
+    // of writeInto.
     static constexpr size_t kWidth = 24;
 
     const char* begin() const { return digits_; }

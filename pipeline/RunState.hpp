@@ -11,9 +11,9 @@ namespace Glucose { class Solver; }
 
 // Set by the pipeline just before the local search runs; never reset.
 extern SrSolver* volatile activeLocalSearch;
-// Set by the pipeline just before a local search of either kind runs; never
-// reset. With it the handler lets the search finish with its best instead
-// of ending the process.
+// Set by the pipeline just before the weighting search (option search 1)
+// runs; never reset. With it, as with activeLocalSearch, the handler lets
+// the search finish with its best instead of ending the process.
 extern std::atomic<bool> localSearchStarted;
 // Set by the SAT-based start once its solver exists; reset when that stage ends.
 extern Glucose::Solver* volatile activeSatSolver;

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cinttypes>
 
+#include "instance/Evaluation.hpp"
 #include "pipeline/ImprovementReport.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
@@ -32,12 +33,6 @@ constexpr uint64_t kFirstLinearConflictBudget = 10000;
 
 Glucose::Literal solverLiteralOf(const std::vector<int32_t>& solverVariableOf, ModelLiteral literal) {
     return Glucose::makeLiteral(solverVariableOf[literalVariable(literal)], !literalIsPositive(literal));
-}
-
-bool clauseSatisfied(const ClauseView& clause, const BitVector& assignment) {
-    for (const ModelLiteral literal : clause.literals)
-        if (assignment[literalVariable(literal)] == literalIsPositive(literal)) return true;
-    return false;
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ uint64_t SatImprovement::softCostOf(const BitVector& assignment) const {
     if (instance_.falsifiedHardClauses > 0) return kInfeasible;
     uint64_t cost = 0;
     for (const auto clause : instance_.clauses) {
-        if (clauseSatisfied(clause, assignment)) continue;
+        if (clauseSatisfied(instance_, clause, assignment, AssignmentNumbering::Internal)) continue;
         if (instance_.isHard(clause)) return kInfeasible;
         if (!clause.literals.empty()) cost += clause.weight;
     }
@@ -108,7 +103,8 @@ void SatImprovement::setPhasesToBest() {
         const auto clause = instance_.clauses[softClause_[i]];
         if (clause.literals.size() < 2) continue;
         const Glucose::Variable r = Glucose::variableOf(softSatisfied_[i]);
-        solver_.phasePreference[r] = clauseSatisfied(clause, best_) ? 0 : 1;
+        const bool satisfied = clauseSatisfied(instance_, clause, best_, AssignmentNumbering::Internal);
+        solver_.phasePreference[r] = satisfied ? 0 : 1;
     }
 }
 

@@ -23,8 +23,8 @@
 #include "pipeline/RunClock.hpp"
 #include "pipeline/RunState.hpp"
 #include "pipeline/SatImprovementRun.hpp"
-#include "pipeline/TerminationSignal.hpp"
 #include "pipeline/StageDeadline.hpp"
+#include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
 
 namespace {

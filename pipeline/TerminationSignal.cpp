@@ -10,7 +10,6 @@
 
 static_assert(decltype(SrSolver::stopRequested)::is_always_lock_free,
               "the stop flag is set from a signal handler");
-static_assert(decltype(runStopRequested)::is_always_lock_free, "the stop request is set from a signal handler");
 static_assert(decltype(localSearchStarted)::is_always_lock_free,
               "the search phase is read from a signal handler");
 static_assert(decltype(resultOutputStarted)::is_always_lock_free,
