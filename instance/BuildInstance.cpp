@@ -79,21 +79,23 @@ void coverOriginalVariables(MaxSatInstance& instance) {
     instance.originalFixedValues.resize(instance.originalToInternal.size(), 0);
 }
 
-void buildByMove(MaxSatInstance& source, MaxSatInstance& target, const std::vector<int32_t>& fixedValues) {
+void buildByMove(MaxSatInstance& source, MaxSatInstance& target, const std::vector<int8_t>& fixedValues) {
     target = std::move(source);
     target.nVars = target.numInternalVars;
     coverOriginalVariables(target);
     // In move mode the fixed values are indexed by original variable.
     const size_t originals = std::min(fixedValues.size(), target.originalFixedValues.size());
     for (size_t o = 0; o < originals; ++o)
-        if (fixedValues[o] != 0) target.originalFixedValues[o] = static_cast<int8_t>(fixedValues[o]);
-    target.fixedValues.resize(static_cast<size_t>(target.numInternalVars));
-    for (int32_t i = 0; i < target.numInternalVars; ++i)
-        target.fixedValues[i] = fixedValues[static_cast<size_t>(target.internalToOriginal[i])];
+        if (fixedValues[o] != 0) target.originalFixedValues[o] = fixedValues[o];
+    target.fixedValues.assign(static_cast<size_t>(target.numInternalVars), 0);
+    for (int32_t i = 0; i < target.numInternalVars; ++i) {
+        const auto original = static_cast<size_t>(target.internalToOriginal[i]);
+        if (original < fixedValues.size()) target.fixedValues[i] = fixedValues[original];
+    }
 }
 
 void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSatInstance& target,
-             const std::vector<int32_t>& fixedValues, const std::vector<int32_t>& counters, bool consume) {
+             const std::vector<int8_t>& fixedValues, const std::vector<int32_t>& counters, bool consume) {
     assert(counters.size() >= source.clauses.size());
 
     // The source's internal indices act as the target's original indices
@@ -112,6 +114,9 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     // The label variables stay the last original variables; the count must
     // travel with them or the result line would list them.
     target.numAddedLabels = source.numAddedLabels;
+    // Hard clauses come first, so a label's clause precedes its unit and
+    // every list is in clause order.
+    target.labelListsUnitFirst = false;
     target.numDeclaredVars = source.numDeclaredVars;
 
     Rebuild rebuild(target);
@@ -179,21 +184,20 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     const int32_t fixedInternals = std::min(source.numInternalVars, static_cast<int32_t>(fixedValues.size()));
     for (int32_t s = 0; s < fixedInternals; ++s)
         if (fixedValues[s] != 0)
-            target.originalFixedValues[static_cast<size_t>(source.internalToOriginal[s])] =
-                static_cast<int8_t>(fixedValues[s]);
+            target.originalFixedValues[static_cast<size_t>(source.internalToOriginal[s])] = fixedValues[s];
 }
 
 }  // namespace
 
 void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance& source,
-                       MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
+                       MaxSatInstance& target, const std::vector<int8_t>& fixedValues,
                        const std::vector<int32_t>& counters, bool preprocessed) {
     if (!preprocessed) buildByMove(source, target, fixedValues);
     else rebuild(hardClauses, source, target, fixedValues, counters, false);
 }
 
 void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance&& source,
-                       MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
+                       MaxSatInstance& target, const std::vector<int8_t>& fixedValues,
                        const std::vector<int32_t>& counters, bool preprocessed) {
     if (!preprocessed) buildByMove(source, target, fixedValues);
     else rebuild(hardClauses, source, target, fixedValues, counters, true);

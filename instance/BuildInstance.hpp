@@ -29,7 +29,8 @@ struct HardClauseSource {
 };
 
 // `fixedValues`: per variable (1 true, -1 false, 0 free), indexed by the
-// source's original index in move mode and by its internal index otherwise.
+// source's original index in move mode (shorter means free beyond, empty
+// all free) and by its internal index otherwise.
 // `counters`: per source clause, the number of literals not falsified, or
 // -1 when the clause is satisfied; a clause with counter 0 is dropped (its
 // weight still counts in totalWeight). With `hardClauses` given, the
@@ -41,11 +42,11 @@ struct HardClauseSource {
 // The source keeps its clauses in preprocessed mode (the SAT-based start
 // keeps it as the instance before simplification).
 void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance& source,
-                       MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
+                       MaxSatInstance& target, const std::vector<int8_t>& fixedValues,
                        const std::vector<int32_t>& counters, bool preprocessed);
 // The same for a source that is discarded afterwards: in preprocessed mode
 // the target takes over its literal and occurrence vectors instead of
 // copying them, and the source is left without usable clauses.
 void buildInstanceFrom(const HardClauseSource* hardClauses, MaxSatInstance&& source,
-                       MaxSatInstance& target, const std::vector<int32_t>& fixedValues,
+                       MaxSatInstance& target, const std::vector<int8_t>& fixedValues,
                        const std::vector<int32_t>& counters, bool preprocessed);

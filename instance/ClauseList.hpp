@@ -3,11 +3,12 @@
 // use.
 //
 // Every literal of every clause lives in one array, clause after clause; a
-// second array holds where each clause starts and a third its weight. A
-// clause costs 4 bytes per literal plus 12 bytes, where a vector per clause
-// would cost a heap block (at least 32 bytes) and a 24-byte header on top:
-// on instances of millions of short clauses the difference is most of the
-// memory of the instance.
+// second array holds where each clause starts, and the weights are kept by
+// dictionary (ClauseWeights.hpp). A clause costs 4 bytes per literal plus
+// 5 bytes on instances of at most 256 distinct weights, where a vector per
+// clause would cost a heap block (at least 32 bytes) and a 24-byte header
+// on top: on instances of millions of short clauses the difference is most
+// of the memory of the instance.
 //
 // Reading code takes a clause as a ClauseView (`clauses[k].literals`, a span,
 // and `clauses[k].weight`), which also views a WeightedClause; clauses are
@@ -19,6 +20,8 @@
 #include <span>
 #include <stdexcept>
 #include <vector>
+
+#include "instance/ClauseWeights.hpp"
 
 // Bits 0..30: internal variable index; bit 31 set for a positive literal.
 using ModelLiteral = uint32_t;
@@ -92,9 +95,15 @@ public:
     std::span<ModelLiteral> mutableLiterals(size_t k) {
         return {literals_.data() + starts_[k], starts_[k + 1] - starts_[k]};
     }
-    void setWeight(size_t k, uint64_t weight) { weights_[k] = weight; }
+    void setWeight(size_t k, uint64_t weight) { weights_.set(k, weight); }
     // The weights of all clauses, indexed by clause.
-    std::span<const uint64_t> weights() const { return weights_; }
+    WeightView weights() const { return weights_.view(); }
+    // Distinct weights held, and the bytes of a clause's weight index.
+    size_t distinctWeights() const { return weights_.distinctCount(); }
+    size_t weightIndexBytes() const { return weights_.indexBytes(); }
+    // Every clause of weight `from` gets weight `to`, in constant time in
+    // the number of clauses.
+    void replaceWeight(uint64_t from, uint64_t to) { weights_.replaceAll(from, to); }
     // Literals of all clauses together.
     size_t literalTotal() const { return literals_.size(); }
 
@@ -117,13 +126,19 @@ public:
 
     // Appends literal added[i] to clause clauses[i] for every i, in one pass
     // over the literals from the back; `clauses` is strictly ascending.
-    void extendClauses(const std::vector<uint32_t>& clauses, const std::vector<ModelLiteral>& added);
+    void extendClauses(const std::vector<uint32_t>& clauses, const std::vector<ModelLiteral>& added) {
+        extendClausesWith(clauses, [&](size_t i) { return added[i]; });
+    }
+    // The same with literal addedLiteral(i) for clause clauses[i], so that
+    // literals that follow from i need no list of their own.
+    template <class AddedLiteral>
+    void extendClausesWith(const std::vector<uint32_t>& clauses, AddedLiteral addedLiteral);
 
     // Removes every clause and frees the memory.
     void release() {
         literals_ = {};
         starts_ = {};
-        weights_ = {};
+        weights_.release();
     }
 
 private:
@@ -131,10 +146,11 @@ private:
     // Clause k holds literals_[starts_[k] .. starts_[k + 1]); one entry more
     // than clauses once there is a clause, none before.
     std::vector<uint32_t> starts_;
-    std::vector<uint64_t> weights_;
+    ClauseWeights weights_;
 };
 
-inline void ClauseList::extendClauses(const std::vector<uint32_t>& clauses, const std::vector<ModelLiteral>& added) {
+template <class AddedLiteral>
+void ClauseList::extendClausesWith(const std::vector<uint32_t>& clauses, AddedLiteral addedLiteral) {
     if (clauses.empty()) return;
     size_t pending = clauses.size();  // labels still to place, all in clauses before the current one
     const size_t oldTotal = literals_.size();
@@ -149,7 +165,7 @@ inline void ClauseList::extendClauses(const std::vector<uint32_t>& clauses, cons
         const size_t oldBegin = starts_[k];
         size_t newEnd = starts_[k + 1];
         if (clauses[pending - 1] == k) {
-            literals_[--newEnd] = added[pending - 1];
+            literals_[--newEnd] = addedLiteral(pending - 1);
             --pending;
         }
         const size_t length = oldEnd - oldBegin;

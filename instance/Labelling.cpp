@@ -53,10 +53,10 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
     raw.originalToInternal.reserve(raw.originalToInternal.size() + labels);
     raw.internalToOriginal.reserve(raw.internalToOriginal.size() + labels);
     raw.occurrences.reserve(raw.occurrences.size() + labels, raw.occurrences.entryTotal() + 2 * labels);
-    // The literal b of each labelled clause, in the order of clausesToLabel;
-    // all go into their clauses in one pass at the end.
-    std::vector<ModelLiteral> labelLiterals;
-    labelLiterals.reserve(labels);
+    // The labels take consecutive internal indices from here, in the order
+    // of clausesToLabel; their literals b go into their clauses in one pass
+    // at the end.
+    const auto firstLabel = static_cast<uint32_t>(raw.numInternalVars);
 
     for (const uint32_t j : bookkeeping.clausesToLabel) {
         assert(raw.clauses[j].weight != raw.topWeight);
@@ -76,14 +76,16 @@ void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {
         raw.clauses.push_back(std::span<const ModelLiteral>(&unit, 1), raw.clauses[j].weight);
         if (static_cast<int64_t>(raw.clauses.size()) > raw.nClauses) ++raw.nClauses;
 
-        // Clause j becomes C | b and hard.
-        labelLiterals.push_back(makeModelLiteral(static_cast<uint32_t>(internal), true));
-        // b occurs negated in its unit and positively in clause j.
+        // Clause j becomes C | b and hard (b goes in below). b occurs
+        // negated in its unit and positively in clause j.
         const OccurrenceEntry entries[] = {unitIndex, static_cast<uint32_t>(j) | kSignBit};
         raw.occurrences.appendList(entries);
         raw.clauses.setWeight(j, raw.topWeight);
         raw.totalWeight += raw.topWeight;
     }
-    raw.clauses.extendClauses(bookkeeping.clausesToLabel, labelLiterals);
+    raw.clauses.extendClausesWith(bookkeeping.clausesToLabel, [&](size_t i) {
+        return makeModelLiteral(firstLabel + static_cast<uint32_t>(i), true);
+    });
+    raw.labelListsUnitFirst = raw.numAddedLabels > 0;
     logInfo(formatText("added labels = %d", raw.numAddedLabels));
 }

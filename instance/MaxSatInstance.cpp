@@ -1,5 +1,6 @@
 #include "instance/MaxSatInstance.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "options/OptionTable.hpp"
@@ -16,6 +17,7 @@ MaxSatInstance& MaxSatInstance::operator=(MaxSatInstance&& other) noexcept {
     searchFeatures = other.searchFeatures;
     occurrences = std::exchange(other.occurrences, {});
     numAddedLabels = other.numAddedLabels;
+    labelListsUnitFirst = other.labelListsUnitFirst;
     numDeclaredVars = other.numDeclaredVars;
     nVars = other.nVars;
     nClauses = other.nClauses;
@@ -65,13 +67,23 @@ void MaxSatInstance::initLiterals() {
     }
 }
 
-void MaxSatInstance::rebuildOccurrences() {
-    std::vector<uint32_t> counts(static_cast<size_t>(numInternalVars), 0);
-    for (const ClauseView clause : clauses)
+OccurrenceTable occurrenceListsOf(const MaxSatInstance& instance) {
+    const auto variables = static_cast<size_t>(instance.numInternalVars);
+    std::vector<uint32_t> counts(variables, 0);
+    for (const ClauseView clause : instance.clauses)
         for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
-    occurrences.startFill(counts);
-    for (size_t c = 0; c < clauses.size(); ++c)
-        for (const ModelLiteral literal : clauses[c].literals)
-            occurrences.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
-    occurrences.finishFill();
+    OccurrenceTable lists;
+    lists.startFill(counts);
+    counts = {};
+    for (size_t c = 0; c < instance.clauses.size(); ++c)
+        for (const ModelLiteral literal : instance.clauses[c].literals)
+            lists.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));
+    lists.finishFill();
+    if (instance.labelListsUnitFirst) {
+        const auto labels = static_cast<size_t>(std::max(instance.numAddedLabels, 0));
+        for (size_t v = variables - std::min(labels, variables); v < variables; ++v) lists.reverseList(v);
+    }
+    return lists;
 }
+
+void MaxSatInstance::rebuildOccurrences() { occurrences = occurrenceListsOf(*this); }

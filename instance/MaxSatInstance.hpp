@@ -33,8 +33,18 @@ public:
     uint32_t numHardClauses = 0;      // hard clause lines taken in by the reader
     double avgSoftWeight = 0.0;       // integer quotient of soft weight sum by count
     std::array<uint32_t, 16> searchFeatures{};  // snapshots written by the local search
-    OccurrenceTable occurrences;      // per internal variable, flat: occurrences[v] is a span
+    // Per internal variable, flat: occurrences[v] is a span. Empty while a
+    // stage that reads no lists holds the instance (the CDCL start), and in
+    // the instance before simplification; occurrenceListsOf gives them back.
+    OccurrenceTable occurrences;
     int32_t numAddedLabels = 0;       // label variables appended by the reader
+    // The lists of the labels that labelling appended, the last
+    // numAddedLabels internal variables, hold the label's unit clause first
+    // and then the clause it labels, although the unit comes later in clause
+    // order: labelling appends each such list whole. Every other list is in
+    // clause order. The flip order of the search follows the lists, so a
+    // recomputation must give them back exactly.
+    bool labelListsUnitFirst = false;
     // Variables the file declares (the p line's count; without one the
     // highest variable used). The per-variable arrays cover only the
     // variables up to the highest one a clause line uses, so the original
@@ -48,7 +58,7 @@ public:
     uint64_t totalWeight = 0;         // hard clauses counted with topWeight
     uint64_t topWeight = 0;
     ClauseList clauses;  // flat: clauses[k].literals, clauses[k].weight
-    std::vector<int32_t> fixedValues;        // per internal variable: 1 true, -1 false, 0 free
+    std::vector<int8_t> fixedValues;         // per internal variable: 1 true, -1 false, 0 free
     int32_t numInternalVars = 0;
     std::vector<int32_t> originalToInternal;  // per original variable, -1 = none
     std::vector<int32_t> internalToOriginal;  // per internal variable
@@ -97,9 +107,7 @@ public:
     // call moves the occurrence entries of later variables: for building
     // small instances; large ones are built by the reader.
     void addClause(const WeightedClause& clause);
-    // Recomputes every occurrence list from the clauses, each list sized
-    // exactly once (no regrowth while a large file is loaded). The result is
-    // the lists addClause would have built.
+    // Recomputes every occurrence list from the clauses: occurrenceListsOf.
     void rebuildOccurrences();
     void setNumVars(int32_t n) { nVars = n; }
     // Sizes originalToInternal to nVars (new entries -1) and reserves room
@@ -107,3 +115,8 @@ public:
     // option verbose.
     void initLiterals();
 };
+
+// The occurrence lists of `instance` computed from its clauses, each list
+// sized exactly once: the lists the reader, labelling and addClause build
+// (labelListsUnitFirst included).
+OccurrenceTable occurrenceListsOf(const MaxSatInstance& instance);

@@ -10,6 +10,7 @@
 // appended at the end; insert adds an entry anywhere at the cost of moving
 // every entry after it, for building small instances clause by clause.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,11 @@ public:
     void insert(uint32_t v, OccurrenceEntry entry) {
         entries_.insert(entries_.begin() + starts_[v + 1], entry);
         for (size_t w = v + 1; w < starts_.size(); ++w) ++starts_[w];
+    }
+
+    // The list of v in reverse order.
+    void reverseList(size_t v) {
+        std::reverse(entries_.begin() + starts_[v], entries_.begin() + starts_[v + 1]);
     }
 
     void release() {

@@ -22,9 +22,12 @@ double takeLap(int64_t& lapStartNanoseconds) {
 
 }  // namespace
 
-void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
+void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds) {
     if (labellingApplies(raw, timeLimitSeconds)) labelSoftClauses(raw, bookkeeping);
+    // Only the propagation reads the bookkeeping from here on, and never
+    // the list of clauses to label (4 bytes per soft clause).
+    bookkeeping.clausesToLabel = {};
 
     // The raw instance is discarded after buildInstanceFrom: the working
     // instance takes over its vectors.
@@ -35,7 +38,7 @@ void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
         std::vector<int32_t> literalCounters(raw.clauses.size());
         for (size_t c = 0; c < raw.clauses.size(); ++c)
             literalCounters[c] = static_cast<int32_t>(raw.clauses[c].literals.size());
-        std::vector<int32_t> fixedValues(static_cast<size_t>(raw.nVars), 0);
+        std::vector<int8_t> fixedValues(static_cast<size_t>(raw.nVars), 0);
         const uint64_t pure = propagatePureLiterals(raw, bookkeeping, fixedValues, literalCounters);
         logInfo(formatText("num_pure_propagations = %lu", static_cast<unsigned long>(pure)));
         const uint64_t units = propagateUnits(raw, fixedValues, literalCounters);
@@ -43,10 +46,8 @@ void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
         logInfo(formatText("time preprocessing = %fs", takeLap(lapStartNanoseconds)));
         buildInstanceFrom(nullptr, std::move(raw), working, fixedValues, literalCounters, true);
     } else {
-        // Nothing fixed: all free, one value per original variable (label
-        // variables included).
-        const std::vector<int32_t> noneFixed(raw.originalToInternal.size(), 0);
-        buildInstanceFrom(nullptr, std::move(raw), working, noneFixed, {}, false);
+        // Nothing fixed: an empty list leaves every variable free.
+        buildInstanceFrom(nullptr, std::move(raw), working, {}, {}, false);
     }
     logInfo(formatText("time model init = %fs", takeLap(lapStartNanoseconds)));
 }

@@ -43,16 +43,17 @@ struct PropagationCounts {
 // updates the counters of the clauses it occurs in. `fixedValues` is indexed
 // by raw internal variable. Returns the number of variables fixed.
 uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
-                               std::vector<int32_t>& fixedValues, std::vector<int32_t>& literalCounters);
+                               std::vector<int8_t>& fixedValues, std::vector<int32_t>& literalCounters);
 
 // Unit propagation over the hard clauses whose counter is 1. Returns the
 // number of variables fixed.
-uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedValues,
+uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int8_t>& fixedValues,
                         std::vector<int32_t>& literalCounters);
 
 // The whole preprocessing at the end of reading: labelling and propagation
 // when they apply, then buildInstanceFrom into `working`, with their log
 // lines. `lapStartNanoseconds` is the reader's lap clock, restarted here.
-// `raw` is used up: `working` takes over its vectors.
-void preprocessInstance(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
+// `raw` is used up: `working` takes over its vectors; so is the list of
+// clauses to label in `bookkeeping`.
+void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32_t timeLimitSeconds,
                         MaxSatInstance& working, int64_t& lapStartNanoseconds);

@@ -50,14 +50,14 @@ void applyFixedValue(const MaxSatInstance& raw, uint32_t variable, bool positive
 }  // namespace
 
 uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping& bookkeeping,
-                               std::vector<int32_t>& fixedValues, std::vector<int32_t>& literalCounters) {
+                               std::vector<int8_t>& fixedValues, std::vector<int32_t>& literalCounters) {
     uint64_t count = 0;
     for (size_t original = 0; original < static_cast<size_t>(bookkeeping.seenVariables); ++original) {
         const int32_t polarity = bookkeeping.polarity(original);
         if (polarity != kPolarityPositive && polarity != kPolarityNegative) continue;
         const int32_t internal = raw.originalToInternal[original];
         if (internal < 0) continue;  // only in weight-0 lines, never added
-        fixedValues[static_cast<size_t>(internal)] = polarity;
+        fixedValues[static_cast<size_t>(internal)] = static_cast<int8_t>(polarity);
         applyFixedValue(raw, static_cast<uint32_t>(internal), polarity == kPolarityPositive, literalCounters,
                         [](uint32_t) {});
         ++count;
@@ -65,7 +65,7 @@ uint64_t propagatePureLiterals(const MaxSatInstance& raw, const ReadBookkeeping&
     return count;
 }
 
-uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedValues,
+uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int8_t>& fixedValues,
                         std::vector<int32_t>& literalCounters) {
     uint64_t count = 0;
     const auto clauseCount = static_cast<uint32_t>(raw.clauses.size());
@@ -85,7 +85,7 @@ uint64_t propagateUnits(const MaxSatInstance& raw, std::vector<int32_t>& fixedVa
             if (free == clause.literals.end()) continue;
             const uint32_t variable = literalVariable(*free);
             const bool positive = literalIsPositive(*free);
-            fixedValues[variable] = positive ? 1 : -1;
+            fixedValues[variable] = static_cast<int8_t>(positive ? 1 : -1);
             applyFixedValue(raw, variable, positive, literalCounters, [&](uint32_t unit) {
                 if (unit > c) thisPass.push(unit);
                 else nextPass.push_back(unit);

@@ -70,7 +70,7 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
     counts = {};
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
     toLabel.clear();
-    const bool rewriteHard = hardWeight != raw.topWeight;
+    if (hardWeight != raw.topWeight) raw.clauses.replaceWeight(hardWeight, raw.topWeight);
     for (size_t c = 0; c < clauseCount; ++c) {
         if (c + 3 * kPrefetchDistance < clauseCount)
             __builtin_prefetch(raw.clauses[c + 3 * kPrefetchDistance].literals.data());
@@ -83,7 +83,6 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
             for (const ModelLiteral literal : raw.clauses[c + kPrefetchDistance].literals)
                 __builtin_prefetch(raw.occurrences.nextSlotAddress(literalVariable(literal)), 1);
         }
-        if (rewriteHard && raw.clauses[c].weight == hardWeight) raw.clauses.setWeight(c, raw.topWeight);
         const ClauseView clause = raw.clauses[c];
         for (const ModelLiteral literal : clause.literals)
             raw.occurrences.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));

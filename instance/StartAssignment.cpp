@@ -60,7 +60,7 @@ bool rebuildWorkingInstance(MaxSatInstance& workingInstance, const Glucose::Solv
     startAssignmentOriginal.assign(workingInstance.originalToInternal.size(), false);
     rebuilt.numAddedLabels = workingInstance.numAddedLabels;
 
-    std::vector<int32_t> fixedValues(static_cast<size_t>(workingInstance.nVars), 0);
+    std::vector<int8_t> fixedValues(static_cast<size_t>(workingInstance.nVars), 0);
     for (const auto& [v, value] : propagatedValues) {
         fixedValues[v] = value ? 1 : -1;
         startAssignmentOriginal.set(static_cast<size_t>(workingInstance.internalToOriginal[v]), value);
@@ -113,10 +113,8 @@ void dropSimplification() {
     propagatedValues.clear();
 }
 
-}  // namespace
-
-StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                       MaxSatInstance& originalInstance) {
+StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
+                                          MaxSatInstance& originalInstance) {
     StartAssignment result;
     BitVector& start = result.assignment;
     start.assign(static_cast<size_t>(workingInstance.nVars > 0 ? workingInstance.nVars : 0), false);
@@ -205,5 +203,20 @@ StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVecto
 
     activeSatSolver = nullptr;
     result.simpSolver = simp;
+    return result;
+}
+
+}  // namespace
+
+StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
+                                       MaxSatInstance& originalInstance) {
+    // Loading, simplification, solve and rebuild read the clauses only, so
+    // the occurrence lists (4 bytes per literal) are not held meanwhile. A
+    // rebuilt instance comes with lists of its own; the instance that stays
+    // gets its lists back, exactly as they were. The instance before
+    // simplification keeps none: its users compute what they need.
+    workingInstance.occurrences.release();
+    StartAssignment result = computeWithoutOccurrences(workingInstance, startAssignmentOriginal, originalInstance);
+    if (workingInstance.occurrences.empty()) workingInstance.rebuildOccurrences();
     return result;
 }

@@ -24,14 +24,14 @@ inline WeightDelta SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenO
     clauseVisits += static_cast<uint64_t>(end - entry);
 
     int32_t* const counts = trueCounts.data();
-    const uint64_t* const weights = clauseWeights.data();
+    const WeightView weights = clauseWeights;
     WeightDelta delta = 0;
     for (; entry != end; ++entry) {
         const uint32_t k = occurrenceClause(*entry);
         // The weight is read only when the count moves between 0 and 1,
         // which is known once the count has arrived; requesting it together
         // with the count overlaps the two misses (weight prefetch).
-        __builtin_prefetch(&weights[k]);
+        __builtin_prefetch(weights.indexAddress(k));
         if ((*entry & kSignBit) == nowTrueSign) {
             const int32_t before = counts[k]++;
             if (before == 0) delta += weights[k];

@@ -113,7 +113,7 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
 
     // Counts, weights, occurrence entries, literals and both offset tables,
     // against a cache share of 1 MiB.
-    const uint64_t hotBytes = uint64_t{nClauses} * (4 + 8 + 4) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 4;
+    const uint64_t hotBytes = uint64_t{nClauses} * (4 + instance.clauses.weightIndexBytes() + 4) + total * 4 + literalTotal * 4 + uint64_t{nVars} * 4;
     prefetchPays = hotBytes > (uint64_t{1} << 20);
 }
 

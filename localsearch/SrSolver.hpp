@@ -234,9 +234,9 @@ public:
     bool verbose;                        // lines of the repairs
     bool veryVerbose;                    // report of undone improvement steps
     bool evaluationOutput;               // option mse, see SearchParameters
-    // Clause weights, indexed by clause: the instance's own weight array,
-    // which the flips read directly.
-    std::span<const uint64_t> clauseWeights;
+    // Clause weights, indexed by clause: a view of the instance's own
+    // weights, which the flips read directly.
+    WeightView clauseWeights;
     // The weight of every clause satisfied: the clause weights summed without
     // wrapping, plus the weight that instance.totalWeight still carries for
     // clauses the instance no longer holds (falsified and dropped while it

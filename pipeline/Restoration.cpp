@@ -50,13 +50,17 @@ void repairLabels(const MaxSatInstance& workingInstance, const MaxSatInstance& o
     const int32_t n = originalInstance.nVars;
     const int32_t labels = workingInstance.numAddedLabels;
     if (labels <= 0 || labels > n) return;
+    // The instance before simplification holds no occurrence lists.
+    const OccurrenceTable computed =
+        originalInstance.occurrences.empty() ? occurrenceListsOf(originalInstance) : OccurrenceTable{};
+    const OccurrenceTable& occurrences = originalInstance.occurrences.empty() ? computed : originalInstance.occurrences;
     for (int32_t b = n - labels; b < n; ++b) {
-        if (static_cast<size_t>(b) >= originalInstance.occurrences.size()) break;
+        if (static_cast<size_t>(b) >= occurrences.size()) break;
         bool hasSoft = false;
         bool softPolarity = false;
         ClauseView hard;
         bool hasHard = false;
-        for (const OccurrenceEntry entry : originalInstance.occurrences[static_cast<size_t>(b)]) {
+        for (const OccurrenceEntry entry : occurrences[static_cast<size_t>(b)]) {
             const ClauseView clause = originalInstance.clauses[occurrenceClause(entry)];
             if (clause.weight < originalInstance.topWeight) {
                 hasSoft = true;

@@ -54,13 +54,13 @@ std::vector<int> originalLiterals(const MaxSatInstance& instance, const ClauseVi
 TEST(BuildInstance, MoveModeTakesTheSourceAsItIs) {
     MaxSatInstance source = sourceInstance();
     MaxSatInstance target;
-    const std::vector<int32_t> fixedByOriginal(6, 0);
+    const std::vector<int8_t> fixedByOriginal(6, 0);
     buildInstanceFrom(nullptr, source, target, fixedByOriginal, {2, 2, 2, 1}, false);
     EXPECT_EQ(target.clauses.size(), 4u);
     EXPECT_EQ(target.nVars, 5);
     EXPECT_EQ(target.numAddedLabels, 1);
     EXPECT_EQ(target.totalWeight, 312u);
-    EXPECT_EQ(target.fixedValues, (std::vector<int32_t>(5, 0)));
+    EXPECT_EQ(target.fixedValues, (std::vector<int8_t>(5, 0)));
     EXPECT_EQ(target.originalFixedValues, (std::vector<int8_t>(6, 0)));
     EXPECT_TRUE(source.clauses.empty());
 }
@@ -70,7 +70,7 @@ TEST(BuildInstance, PreprocessedRebuildDropsDecidedClausesAndComposesTheMaps) {
     MaxSatInstance target;
     // Internal 3 (original variable 4) fixed false: clause 3 (-4) is
     // satisfied, clause 1 (2 | 4) loses its literal 4.
-    std::vector<int32_t> fixed = {0, 0, 0, -1, 0};
+    std::vector<int8_t> fixed = {0, 0, 0, -1, 0};
     buildInstanceFrom(nullptr, source, target, fixed, {2, 1, 2, -1}, true);
 
     ASSERT_EQ(target.clauses.size(), 3u);
@@ -88,7 +88,7 @@ TEST(BuildInstance, PreprocessedRebuildDropsDecidedClausesAndComposesTheMaps) {
     // Maps: target internal by first occurrence (3, 1, 2, 6), back to input.
     EXPECT_EQ(target.internalToOriginal, (std::vector<int32_t>{2, 0, 1, 5}));
     EXPECT_EQ(target.originalToInternal, (std::vector<int32_t>{1, 2, 0, -1, -1, 3}));
-    EXPECT_EQ(target.fixedValues, (std::vector<int32_t>(4, 0)));
+    EXPECT_EQ(target.fixedValues, (std::vector<int8_t>(4, 0)));
     EXPECT_EQ(target.originalFixedValues, (std::vector<int8_t>{0, 0, 0, -1, 0, 0}));
     for (int32_t t = 0; t < target.numInternalVars; ++t)
         for (const OccurrenceEntry entry : target.occurrences[t])
@@ -103,7 +103,7 @@ TEST(BuildInstance, HardClausesFromASolverReplaceTheSourceOnes) {
     MaxSatInstance target;
     target.numAddedLabels = 1;
     // Internal 2 (original 2) fixed true by the solver.
-    std::vector<int32_t> fixed = {0, 0, 1, 0, 0};
+    std::vector<int8_t> fixed = {0, 0, 1, 0, 0};
     // Counters of the soft clauses from the fixed values; 0 for hard ones.
     buildInstanceFrom(&solver, source, target, fixed, {0, -1, 0, 1}, true);
 
@@ -114,7 +114,7 @@ TEST(BuildInstance, HardClausesFromASolverReplaceTheSourceOnes) {
     EXPECT_EQ(target.clauses[1].weight, 100u);
     EXPECT_EQ(target.nClauses, 3) << "the empty solver clause is not held";
     EXPECT_EQ(target.totalWeight, 305u) << "three solver clauses at 100 and the soft unit";
-    EXPECT_EQ(target.fixedValues, (std::vector<int32_t>{0, 0, 1, 0}));
+    EXPECT_EQ(target.fixedValues, (std::vector<int8_t>{0, 0, 1, 0}));
     EXPECT_EQ(target.originalFixedValues, (std::vector<int8_t>{0, 1, 0, 0, 1, 0}))
         << "the earlier fixed value survives the rebuild";
     EXPECT_EQ(target.numAddedLabels, 1);
@@ -129,7 +129,7 @@ TEST(BuildInstance, ConsumingRebuildGivesTheCopyingRebuildsTarget) {
     struct Case {
         const char* name;
         const HardClauseSource* hardClauses;
-        std::vector<int32_t> fixed;
+        std::vector<int8_t> fixed;
         std::vector<int32_t> counters;
     };
     const std::vector<Case> cases = {
