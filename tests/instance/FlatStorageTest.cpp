@@ -93,6 +93,73 @@ TEST(ClauseList, ExtendingClausesAppendsOneLiteralToEachInPlace) {
     }
 }
 
+// The weights are kept by dictionary: the index of each clause widens from
+// 1 to 2 to 4 bytes as the distinct weights outgrow it, and every weight
+// must read back the same at every width, through the list and through the
+// view the search reads.
+TEST(ClauseList, WeightsReadBackAtEveryIndexWidth) {
+    // Weight k: the first 900 clauses cycle over 300 values (and the largest
+    // one, at clause 5), every later clause brings a new one: width 2 from
+    // the 257th distinct weight on, width 4 from the 65537th.
+    const auto weightOf = [](size_t k) -> uint64_t {
+        if (k == 5) return UINT64_MAX;
+        if (k < 900) return (k % 300) * 1000003;
+        return k;
+    };
+    const struct {
+        size_t clauses;
+        size_t distinct;
+        size_t indexBytes;
+    } cases[] = {{1, 1, 1},          {256, 256, 1},          {257, 257, 2},   {900, 301, 2},
+                 {66135, 65536, 2}, {66136, 65537, 4}, {70000, 69401, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clauses);
+        ClauseList list;
+        list.reserve(64);
+        for (size_t k = 0; k < c.clauses; ++k) list.push_back(std::vector<uint32_t>{static_cast<uint32_t>(k)}, weightOf(k));
+        EXPECT_EQ(list.distinctWeights(), c.distinct);
+        EXPECT_EQ(list.weightIndexBytes(), c.indexBytes);
+        const WeightView view = list.weights();
+        ASSERT_EQ(view.size(), c.clauses);
+        for (size_t k = 0; k < c.clauses; ++k) {
+            ASSERT_EQ(list[k].weight, weightOf(k)) << k;
+            ASSERT_EQ(view[k], weightOf(k)) << k;
+            ASSERT_EQ(list[k].literals.size(), 1u);
+        }
+        // A weight set to one already held takes no new table entry.
+        list.setWeight(c.clauses - 1, weightOf(0));
+        EXPECT_EQ(list.distinctWeights(), c.distinct);
+        EXPECT_EQ(list[c.clauses - 1].weight, weightOf(0));
+    }
+}
+
+TEST(ClauseList, ReplacingAWeightChangesEveryClauseOfThatWeightAndNoOther) {
+    ClauseList list;
+    for (const uint64_t weight : {7u, 3u, 7u, 9u, 7u}) list.push_back(std::vector<uint32_t>{1}, weight);
+    list.replaceWeight(7, 50);
+    std::vector<uint64_t> weights;
+    for (const ClauseView clause : list) weights.push_back(clause.weight);
+    EXPECT_EQ(weights, (std::vector<uint64_t>{50, 3, 50, 9, 50}));
+    // Onto a weight the table holds already: both entries read the same,
+    // and later appends of either value keep reading right.
+    list.replaceWeight(50, 3);
+    list.push_back(std::vector<uint32_t>{2}, 3);
+    list.push_back(std::vector<uint32_t>{2}, 50);
+    list.setWeight(1, 9);
+    weights.clear();
+    for (const ClauseView clause : list) weights.push_back(clause.weight);
+    EXPECT_EQ(weights, (std::vector<uint64_t>{3, 9, 3, 9, 3, 3, 50}));
+    // Released, the list starts over at the narrowest width.
+    for (uint64_t w = 0; w < 300; ++w) list.push_back(std::vector<uint32_t>{}, w);
+    EXPECT_EQ(list.weightIndexBytes(), 2u);
+    list.release();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.distinctWeights(), 0u);
+    EXPECT_EQ(list.weightIndexBytes(), 1u);
+    list.push_back(std::vector<uint32_t>{4}, 11);
+    EXPECT_EQ(list[0].weight, 11u);
+}
+
 TEST(OccurrenceTable, FilledListsReadBackInTheOrderOfTheirEntries) {
     OccurrenceTable table;
     EXPECT_TRUE(table.empty());

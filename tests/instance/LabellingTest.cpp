@@ -113,6 +113,37 @@ TEST(Labelling, WeightedInstanceWithoutHardClausesIsNeverLabelled) {
     EXPECT_EQ(readLabelled("weighted.wcnf", text).instance.numAddedLabels, 0);
 }
 
+// The lists are computed again from the clauses after stages that drop
+// them; the search flips in list order, so they must come out exactly as
+// read: label lists unit first after labelling, clause order after the
+// rebuild that propagation makes.
+TEST(Labelling, OccurrenceListsComputedFromTheClausesAreTheListsAsRead) {
+    const char* const cases[] = {
+        "p wcnf 3 3 100\n100 1 -3 0\n4 1 2 0\n6 -3 0\n",           // two labels added
+        "p wcnf 2 3 100\n100 -1 2 0\n3 1 0\n100 -1 -2 0\n",        // one identified, none added
+        "p wcnf 3 5 100\n100 1 1 -2 0\n0 3 0\n5 -2 3 0\n100 2 0\n7 2 -3 2 0\n",  // repeats, weight 0
+        "p wcnf 2 1 100\n5 1 2 0\n",                                  // no hard clause: no labels
+    };
+    for (const bool propagation : {false, true}) {
+        for (const char* content : cases) {
+            SCOPED_TRACE(std::string(content) + (propagation ? " with propagation" : ""));
+            resetReadSettings(propagation);
+            MaxSatInstance instance;
+            testing::internal::CaptureStdout();
+            ASSERT_TRUE(readWcnfFile(writeScratchFile("lists.wcnf", content), instance, kAmpleTimeLimit));
+            testing::internal::GetCapturedStdout();
+            const OccurrenceTable computed = occurrenceListsOf(instance);
+            const std::span<const OccurrenceEntry> entries = instance.occurrences.entries();
+            const std::span<const uint32_t> starts = instance.occurrences.starts();
+            EXPECT_EQ(std::vector<OccurrenceEntry>(computed.entries().begin(), computed.entries().end()),
+                      std::vector<OccurrenceEntry>(entries.begin(), entries.end()));
+            EXPECT_EQ(std::vector<uint32_t>(computed.starts().begin(), computed.starts().end()),
+                      std::vector<uint32_t>(starts.begin(), starts.end()));
+        }
+    }
+    resetReadSettings(false);
+}
+
 TEST(Labelling, IsSkippedAfterASixthOfTheTimeLimit) {
     resetReadSettings(false);
     setElapsedMilliseconds(17000);  // 100 s / 6 = 16.666 s have passed

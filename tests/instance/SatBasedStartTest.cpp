@@ -14,6 +14,7 @@
 
 #include "InstanceTestSupport.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/InstanceDump.hpp"
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "options/OptionTable.hpp"
@@ -160,6 +161,47 @@ TEST_F(SatBasedStart, WithoutElimNothingIsRebuilt) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(checkHardClauses(working, start.assignment, AssignmentNumbering::Internal, LogKind::Info), 0u);
     testing::internal::GetCapturedStdout();
+}
+
+// The stage holds no occurrence lists while it runs. An instance that stays
+// gets its lists back as read (label lists unit first), the rebuilt one has
+// its own, and the instance before simplification keeps none.
+TEST_F(SatBasedStart, TheOccurrenceListsComeBackWhereTheInstanceIsUsedAgain) {
+    // The soft clause x2 ∨ x3 gets a label b; x1 is eliminated.
+    const char* const labelled = "p wcnf 3 3 10\n10 1 2 0\n10 -1 3 0\n4 2 3 0\n";
+    const struct {
+        const char* name;
+        const char* content;
+        bool elim;
+        bool rebuilt;
+    } cases[] = {
+        {"without elim", labelled, false, false},
+        {"unsatisfiable", "p wcnf 2 5 10\n10 1 2 0\n10 -1 0\n10 -2 0\n1 1 0\n3 1 2 0\n", true, false},
+        {"rebuilt", labelled, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Solvers::elim.value = c.elim;
+        working = {};
+        original = {};
+        read(c.content);
+        ASSERT_GT(working.numAddedLabels, 0);
+        const std::string asRead = dumpInstance(working);
+        testing::internal::CaptureStdout();
+        compute();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(original.originalToInternal.empty(), !c.rebuilt);
+        if (!c.rebuilt) {
+            EXPECT_EQ(dumpInstance(working), asRead);
+            continue;
+        }
+        EXPECT_TRUE(original.occurrences.empty());
+        EXPECT_FALSE(working.occurrences.empty());
+        const OccurrenceTable computed = occurrenceListsOf(working);
+        EXPECT_EQ(std::vector<OccurrenceEntry>(computed.entries().begin(), computed.entries().end()),
+                  std::vector<OccurrenceEntry>(working.occurrences.entries().begin(), working.occurrences.entries().end()));
+    }
 }
 
 TEST_F(SatBasedStart, ThePreprocessingSolverNeedsTheFirstSixthOfTheTimeLimit) {
