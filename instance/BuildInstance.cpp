@@ -73,20 +73,21 @@ bool survives(const ClauseView& clause, int32_t counter, MaxSatInstance& target)
     return counter > 0;
 }
 
-// Per original variable of `instance`: the values fixed so far, extended to
-// cover every original variable.
-void coverOriginalVariables(MaxSatInstance& instance) {
+// Records `value` as the fixed value of original variable `original`. The
+// record stays empty (a byte per variable) until a first value is fixed and
+// then covers every original variable.
+void recordFixedValue(MaxSatInstance& instance, size_t original, int8_t value) {
     instance.originalFixedValues.resize(instance.originalToInternal.size(), 0);
+    instance.originalFixedValues[original] = value;
 }
 
 void buildByMove(MaxSatInstance& source, MaxSatInstance& target, const std::vector<int8_t>& fixedValues) {
     target = std::move(source);
     target.nVars = target.numInternalVars;
-    coverOriginalVariables(target);
     // In move mode the fixed values are indexed by original variable.
-    const size_t originals = std::min(fixedValues.size(), target.originalFixedValues.size());
+    const size_t originals = std::min(fixedValues.size(), target.originalToInternal.size());
     for (size_t o = 0; o < originals; ++o)
-        if (fixedValues[o] != 0) target.originalFixedValues[o] = fixedValues[o];
+        if (fixedValues[o] != 0) recordFixedValue(target, o, fixedValues[o]);
     target.fixedValues.assign(static_cast<size_t>(target.numInternalVars), 0);
     for (int32_t i = 0; i < target.numInternalVars; ++i) {
         const auto original = static_cast<size_t>(target.internalToOriginal[i]);
@@ -180,11 +181,10 @@ void rebuild(const HardClauseSource* hardClauses, MaxSatInstance& source, MaxSat
     // the values fixed now.
     target.originalFixedValues = source.originalFixedValues;
     target.falsifiedHardClauses += source.falsifiedHardClauses;
-    coverOriginalVariables(target);
     const int32_t fixedInternals = std::min(source.numInternalVars, static_cast<int32_t>(fixedValues.size()));
     for (int32_t s = 0; s < fixedInternals; ++s)
         if (fixedValues[s] != 0)
-            target.originalFixedValues[static_cast<size_t>(source.internalToOriginal[s])] = fixedValues[s];
+            recordFixedValue(target, static_cast<size_t>(source.internalToOriginal[s]), fixedValues[s]);
 }
 
 }  // namespace

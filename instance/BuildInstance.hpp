@@ -37,7 +37,8 @@ struct HardClauseSource {
 // source's own hard clauses are ignored and the given ones are taken.
 //
 // The target's originalFixedValues records, per original variable, every
-// value fixed so far: the source's own record merged with `fixedValues`.
+// value fixed so far: the source's own record merged with `fixedValues`
+// (empty while none is).
 //
 // The source keeps its clauses in preprocessed mode (the SAT-based start
 // keeps it as the instance before simplification).

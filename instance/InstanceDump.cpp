@@ -1,5 +1,6 @@
 #include "instance/InstanceDump.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -33,7 +34,9 @@ std::string dumpInstance(const MaxSatInstance& instance) {
     appendList(text, "fixedValues", instance.fixedValues);
     appendList(text, "originalToInternal", instance.originalToInternal);
     appendList(text, "internalToOriginal", instance.internalToOriginal);
+    // Listed over every original variable: a shorter record means free beyond.
     std::vector<int> originalFixed(instance.originalFixedValues.begin(), instance.originalFixedValues.end());
+    originalFixed.resize(std::max(originalFixed.size(), instance.originalToInternal.size()), 0);
     appendList(text, "originalFixedValues", originalFixed);
     for (const ClauseView clause : instance.clauses) {
         text += std::to_string(clause.weight);

@@ -66,7 +66,8 @@ public:
     // (1 true, -1 false, 0 free). A variable fixed this way has left the
     // clauses and usually has no internal index any more; the result must
     // still give it this value, or a clause of the input it satisfied could
-    // come out falsified. Shorter than originalToInternal means free beyond.
+    // come out falsified. Shorter than originalToInternal means free beyond;
+    // empty while no value is fixed.
     std::vector<int8_t> originalFixedValues;
     // Hard clauses that a rebuild left out because the fixed values falsify
     // every literal (an empty hard clause among them). Fixed values only

@@ -61,7 +61,8 @@ TEST(BuildInstance, MoveModeTakesTheSourceAsItIs) {
     EXPECT_EQ(target.numAddedLabels, 1);
     EXPECT_EQ(target.totalWeight, 312u);
     EXPECT_EQ(target.fixedValues, (std::vector<int8_t>(5, 0)));
-    EXPECT_EQ(target.originalFixedValues, (std::vector<int8_t>(6, 0)));
+    // Nothing fixed: the record takes no memory.
+    EXPECT_TRUE(target.originalFixedValues.empty());
     EXPECT_TRUE(source.clauses.empty());
 }
 

@@ -92,7 +92,7 @@ TEST(Propagation, WithoutPreprocTheRawInstanceIsMovedOver) {
     EXPECT_EQ(p.log.find("time preprocessing"), std::string::npos);
     EXPECT_EQ(p.instance.clauses.size(), 3u);
     EXPECT_EQ(p.instance.fixedValues, (std::vector<int8_t>{0, 0, 0}));
-    EXPECT_EQ(p.instance.originalFixedValues, (std::vector<int8_t>{0, 0, 0}));
+    EXPECT_TRUE(p.instance.originalFixedValues.empty());  // nothing fixed
 }
 
 TEST(Propagation, FixedVariablesKeepTheirValuesForTheOriginalNumbering) {
