@@ -67,8 +67,8 @@ public:
 
     void push_back(uint64_t weight) {
         const uint32_t position = positionOf(weight);
-        if (indices_.empty()) indices_.assign(kPadding, 0);
-        indices_.insert(indices_.end() - kPadding, size_t{1} << shift_, 0);
+        // The padding moves along; its bytes are masked off when read.
+        indices_.resize(((count_ + 1) << shift_) + kPadding);
         store(count_++, position);
     }
     void set(size_t k, uint64_t weight) {
