@@ -10,7 +10,8 @@
 //
 // Invariants:
 //  - the two maps are inverse to each other on every mapped variable;
-//  - internalToOriginal and occurrences have numInternalVars entries;
+//  - internalToOriginal has numInternalVars entries, and so do the
+//    occurrences whenever they are held (see there);
 //  - every OccurrenceEntry of variable v names a clause that holds a literal
 //    of v with the recorded sign;
 //  - after buildInstanceFrom, nVars == numInternalVars and fixedValues has
