@@ -18,6 +18,8 @@
 #include <span>
 #include <utility>
 
+#include "instance/FreeStorage.hpp"
+
 namespace {
 
 // The target side of a rebuild: its clauses receive literals in the
@@ -50,6 +52,7 @@ public:
     void buildOccurrences() {
         OccurrenceTable& lists = target_.occurrences;
         lists.startFill(counts_);
+        freeStorage(counts_);
         for (size_t c = 0; c < target_.clauses.size(); ++c)
             for (const ModelLiteral literal : target_.clauses[c].literals)
                 lists.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));

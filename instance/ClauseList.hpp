@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "instance/ClauseWeights.hpp"
+#include "instance/FreeStorage.hpp"
 
 // Bits 0..30: internal variable index; bit 31 set for a positive literal.
 using ModelLiteral = uint32_t;
@@ -136,8 +137,8 @@ public:
 
     // Removes every clause and frees the memory.
     void release() {
-        literals_ = {};
-        starts_ = {};
+        freeStorage(literals_);
+        freeStorage(starts_);
         weights_.release();
     }
 

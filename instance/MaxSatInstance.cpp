@@ -69,12 +69,11 @@ void MaxSatInstance::initLiterals() {
 
 OccurrenceTable occurrenceListsOf(const MaxSatInstance& instance) {
     const auto variables = static_cast<size_t>(instance.numInternalVars);
-    std::vector<uint32_t> counts(variables, 0);
-    for (const ClauseView clause : instance.clauses)
-        for (const ModelLiteral literal : clause.literals) ++counts[literalVariable(literal)];
     OccurrenceTable lists;
-    lists.startFill(counts);
-    counts = {};
+    lists.startCounting(variables);
+    for (const ClauseView clause : instance.clauses)
+        for (const ModelLiteral literal : clause.literals) lists.count(literalVariable(literal));
+    lists.startFilling();
     for (size_t c = 0; c < instance.clauses.size(); ++c)
         for (const ModelLiteral literal : instance.clauses[c].literals)
             lists.add(literalVariable(literal), static_cast<uint32_t>(c) | (literal & kSignBit));

@@ -4,9 +4,9 @@
 //
 // One array of entries and one of offsets cost 4 bytes per entry and 4 per
 // variable, where a vector per variable would add a heap block and a 24-byte
-// header to each. The lists are built in one go: startFill sizes every list
-// from its final count, add then puts the entries in, and finishFill checks
-// that every list got exactly its count. Lists of new variables can be
+// header to each. The lists are built in one go (startCounting to
+// finishFill below), each sized once from its final count. Lists of new
+// variables can be
 // appended at the end; insert adds an entry anywhere at the cost of moving
 // every entry after it, for building small instances clause by clause.
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "instance/ClauseList.hpp"
+#include "instance/FreeStorage.hpp"
 
 class OccurrenceTable {
 public:
@@ -40,32 +41,58 @@ public:
         entries_.reserve(entries);
     }
 
-    // Replaces every list by `counts.size()` empty lists, list v with room
-    // for exactly counts[v] entries.
-    void startFill(std::span<const uint32_t> counts) {
-        starts_.clear();
-        starts_.reserve(counts.size() + 1);
-        starts_.push_back(0);
+    // Building the lists in one go, without a count or fill position array
+    // of its own: startCounting makes `lists` empty lists, count (or
+    // setCount) records how many entries each list will get, startFilling
+    // gives every list room for exactly that many, add puts the entries in,
+    // and finishFill checks that every list got its count. While counting
+    // and filling the offsets serve as the counts and then as the fill
+    // positions (the list of v fills from its start, so once full its
+    // position is the start of the next list), and the lists cannot be read.
+    void startCounting(size_t lists) {
+        starts_.assign(lists + 1, 0);
+        entries_.clear();
+    }
+    void count(uint32_t v) { ++starts_[v + 1]; }
+    void setCount(uint32_t v, uint32_t count) { starts_[v + 1] = count; }
+    void startFilling() {
         uint64_t total = 0;
-        for (const uint32_t count : counts) {
-            total += count;
+        for (size_t v = 1; v < starts_.size(); ++v) {
+            total += starts_[v];
             if (total > UINT32_MAX) throw std::length_error("more than 2^32 - 1 occurrences");
-            starts_.push_back(static_cast<uint32_t>(total));
+            starts_[v] = static_cast<uint32_t>(total);
         }
+        // Now starts_[v] is where list v starts and fills from.
         entries_.assign(total, 0);
-        fill_.assign(starts_.begin(), starts_.end() - 1);
+#ifndef NDEBUG
+        expectedEnds_.assign(starts_.begin() + 1, starts_.end());
+#endif
+    }
+    // The same with the counts given: `counts.size()` lists, list v with
+    // room for exactly counts[v] entries.
+    void startFill(std::span<const uint32_t> counts) {
+        startCounting(counts.size());
+        for (size_t v = 0; v < counts.size(); ++v) setCount(static_cast<uint32_t>(v), counts[v]);
+        startFilling();
     }
     // Appends `entry` to the list of v, which must still have room.
     void add(uint32_t v, OccurrenceEntry entry) {
-        assert(fill_[v] < starts_[v + 1]);
-        entries_[fill_[v]++] = entry;
+        assert(starts_[v] < starts_[v + 1]);
+        entries_[starts_[v]++] = entry;
     }
     // Where add(v, ...) writes next, for prefetching.
-    const void* nextSlotAddress(uint32_t v) const { return entries_.data() + fill_[v]; }
-    const void* fillAddress(uint32_t v) const { return fill_.data() + v; }
+    const void* nextSlotAddress(uint32_t v) const { return entries_.data() + starts_[v]; }
+    const void* fillAddress(uint32_t v) const { return starts_.data() + v; }
     void finishFill() {
-        for (size_t v = 0; v < fill_.size(); ++v) assert(fill_[v] == starts_[v + 1]);
-        fill_ = {};
+        if (starts_.empty()) return;
+        const size_t lists = starts_.size() - 1;
+#ifndef NDEBUG
+        for (size_t v = 0; v < lists; ++v) assert(starts_[v] == expectedEnds_[v]);
+        freeStorage(expectedEnds_);
+#endif
+        // Every fill position is the end of its list: one place on.
+        for (size_t v = lists; v-- > 1;) starts_[v] = starts_[v - 1];
+        starts_[0] = 0;
     }
 
     // A new last list holding `list`.
@@ -88,13 +115,12 @@ public:
     }
 
     void release() {
-        entries_ = {};
-        starts_ = {};
-        fill_ = {};
+        freeStorage(entries_);
+        freeStorage(starts_);
     }
 
 private:
     std::vector<OccurrenceEntry> entries_;
     std::vector<uint32_t> starts_;  // lists + 1 offsets; empty without lists
-    std::vector<uint32_t> fill_;    // while filling: the next free slot of every list
+    std::vector<uint32_t> expectedEnds_;  // while filling, with assertions on: where each list must end
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "instance/BuildInstance.hpp"
+#include "instance/FreeStorage.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/RunClock.hpp"
@@ -27,7 +28,7 @@ void preprocessInstance(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, int32
     if (labellingApplies(raw, timeLimitSeconds)) labelSoftClauses(raw, bookkeeping);
     // Only the propagation reads the bookkeeping from here on, and never
     // the list of clauses to label (4 bytes per soft clause).
-    bookkeeping.clausesToLabel = {};
+    freeStorage(bookkeeping.clausesToLabel);
 
     // The raw instance is discarded after buildInstanceFrom: the working
     // instance takes over its vectors.

@@ -1,5 +1,7 @@
 #include "instance/ReadIndexing.hpp"
 
+#include "instance/FreeStorage.hpp"
+
 namespace {
 
 // Software prefetching. The passes below walk the clauses in order but look
@@ -58,16 +60,16 @@ void ReadIndexing::finish(MaxSatInstance& raw, ReadBookkeeping& bookkeeping, uin
     // per soft clause: room for them is only address space until used.
     // Each new list has two entries.
     const auto variables = static_cast<size_t>(raw.numInternalVars);
-    std::vector<uint32_t> counts(variables);
+    raw.occurrences.reserve(variables + raw.numSoftClauses, raw.clauses.literalTotal() + 2 * size_t{raw.numSoftClauses});
+    raw.occurrences.startCounting(variables);
     for (size_t i = 0; i < variables; ++i) {
         if (i + kPrefetchDistance < variables)
             __builtin_prefetch(&slots_[static_cast<size_t>(raw.internalToOriginal[i + kPrefetchDistance])]);
-        counts[i] = slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences;
+        raw.occurrences.setCount(static_cast<uint32_t>(i),
+                                 slots_[static_cast<size_t>(raw.internalToOriginal[i])].occurrences);
     }
-    slots_ = {};
-    raw.occurrences.reserve(variables + raw.numSoftClauses, raw.clauses.literalTotal() + 2 * size_t{raw.numSoftClauses});
-    raw.occurrences.startFill(counts);
-    counts = {};
+    freeStorage(slots_);
+    raw.occurrences.startFilling();
     std::vector<uint32_t>& toLabel = bookkeeping.clausesToLabel;
     toLabel.clear();
     if (hardWeight != raw.topWeight) raw.clauses.replaceWeight(hardWeight, raw.topWeight);

@@ -160,21 +160,52 @@ TEST(ClauseList, ReplacingAWeightChangesEveryClauseOfThatWeightAndNoOther) {
     EXPECT_EQ(list[0].weight, 11u);
 }
 
+// Filled from given counts or counted entry by entry, the lists read back
+// in the order their entries came, empty lists anywhere included.
 TEST(OccurrenceTable, FilledListsReadBackInTheOrderOfTheirEntries) {
-    OccurrenceTable table;
-    EXPECT_TRUE(table.empty());
-    const std::vector<uint32_t> counts = {2, 0, 3, 1};
-    table.startFill(counts);
-    // Entries arrive interleaved, as they do clause by clause.
-    const std::vector<std::pair<uint32_t, uint32_t>> adds = {{2, 20}, {0, 1}, {3, 30}, {2, 21}, {0, 2}, {2, 22}};
-    for (const auto& [v, entry] : adds) table.add(v, entry);
-    table.finishFill();
-    const Lists expected = {{1, 2}, {}, {20, 21, 22}, {30}};
-    ASSERT_EQ(table.size(), expected.size());
-    for (size_t v = 0; v < expected.size(); ++v) EXPECT_EQ(copyOf(table[v]), expected[v]) << v;
-    EXPECT_EQ(table.entryTotal(), 6u);
-    EXPECT_EQ(copyOf(table.entries()), (std::vector<uint32_t>{1, 2, 20, 21, 22, 30}));
-    EXPECT_EQ(copyOf(table.starts()), (std::vector<uint32_t>{0, 2, 2, 5, 6}));
+    using Adds = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct {
+        size_t lists;
+        Adds adds;  // interleaved, as entries arrive clause by clause
+        Lists expected;
+    } cases[] = {
+        {4, {{2, 20}, {0, 1}, {3, 30}, {2, 21}, {0, 2}, {2, 22}}, {{1, 2}, {}, {20, 21, 22}, {30}}},
+        {3, {{1, 7}, {1, 8}}, {{}, {7, 8}, {}}},
+        {2, {}, {{}, {}}},
+        {0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool counted : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.lists) + (counted ? " counted" : " from counts"));
+            OccurrenceTable table;
+            EXPECT_TRUE(table.empty());
+            if (counted) {
+                table.startCounting(c.lists);
+                for (const auto& add : c.adds) table.count(add.first);
+                table.startFilling();
+            } else {
+                std::vector<uint32_t> counts(c.lists, 0);
+                for (const auto& add : c.adds) ++counts[add.first];
+                table.startFill(counts);
+            }
+            for (const auto& [v, entry] : c.adds) table.add(v, entry);
+            table.finishFill();
+            ASSERT_EQ(table.size(), c.expected.size());
+            std::vector<uint32_t> entries;
+            std::vector<uint32_t> starts = {0};
+            for (size_t v = 0; v < c.expected.size(); ++v) {
+                EXPECT_EQ(copyOf(table[v]), c.expected[v]) << v;
+                entries.insert(entries.end(), c.expected[v].begin(), c.expected[v].end());
+                starts.push_back(static_cast<uint32_t>(entries.size()));
+            }
+            EXPECT_EQ(table.entryTotal(), c.adds.size());
+            EXPECT_EQ(copyOf(table.entries()), entries);
+            EXPECT_EQ(copyOf(table.starts()), starts);
+            // Lists appended after the fill go on behind the last one.
+            table.appendList(std::vector<uint32_t>{99});
+            EXPECT_EQ(copyOf(table[c.lists]), std::vector<uint32_t>{99});
+        }
+    }
 }
 
 TEST(OccurrenceTable, AppendedListsAndInsertedEntriesKeepEveryOtherList) {
