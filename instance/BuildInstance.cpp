@@ -7,9 +7,9 @@
 // builds every occurrence list once at the end, each sized exactly, in
 // clause order: the lists addClause builds, without their regrowth. When the
 // source is handed over for good (the reader's raw instance), its clauses
-// and occurrence lists are freed as soon as the target's clauses are built. The clauses are flat (ClauseList), so
-// the two copies alive for a moment cost 4 bytes per literal and 12 per
-// clause each.
+// and occurrence lists are freed as soon as the target's clauses are built.
+// The clauses are flat (ClauseList), so the two copies alive for a moment
+// cost 4 bytes per literal and 5 to 8 per clause each.
 
 #include "instance/BuildInstance.hpp"
 
