@@ -17,6 +17,18 @@
 // SAT-based start then gets a smaller share of the time limit.
 bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance);
 
+// Literals (after labelling) above which such an instance builds no CDCL
+// solver. Loading its label clauses costs about as much memory again as the
+// instance itself, the solver's start rarely finishes in its share of the
+// limit there, and a repair through it gains little on such an instance.
+inline constexpr uint64_t kSolverFreeLiteralThreshold = 100000;
+
+// True when the greedy start satisfies every hard clause and the instance
+// has more than kSolverFreeLiteralThreshold literals: the run then has no
+// CDCL start (the greedy start takes its place) and the search no repair
+// through a solver.
+bool runsWithoutCdclSolver(const MaxSatInstance& instance);
+
 // The start assignments that need no solver: all false, all true, greedy.
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method);
 
