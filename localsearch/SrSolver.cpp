@@ -47,6 +47,8 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
 
     currentAssignment.assign(nVars, false);
     inUnsatQueue.assign(nClauses, false);
+    // Every clause can wait at once (invariant 3).
+    unsatQueue.reserve(nClauses);
     flippedInStep.assign(nVars, false);
     rejectedInStep.resetUniverse(nVars);
     walkFlipped.resetUniverse(nVars);
