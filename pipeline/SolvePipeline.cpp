@@ -75,8 +75,8 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
 // least the other half. An instance whose hard clauses the greedy start
 // satisfies anyway (every hard clause a label clause, or none at all) gives
 // it a tenth only: the CDCL start is then worth its time only when it is
-// quick, and on a large one it builds no solver at all
-// (runsWithoutCdclSolver). The search and its repairs end at the limit, the restoration of
+// quick, and on a large one no solver is built at all (runsWithoutCdclSolver).
+// The search and its repairs end at the limit, the restoration of
 // eliminated variables half a second after it, which leaves the other half
 // for the result lines. On large instances both end earlier by the time the
 // search's set-up took, since what follows them walks the clauses a few

@@ -18,9 +18,13 @@
 bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance);
 
 // Literals (after labelling) above which such an instance builds no CDCL
-// solver. Loading its label clauses costs about as much memory again as the
-// instance itself, the solver's start rarely finishes in its share of the
-// limit there, and a repair through it gains little on such an instance.
+// solver. Its hard clauses then say nothing that the greedy start does not
+// satisfy already: the solver's model is no better a start, a repair through
+// it is no better a perturbation than the search's own random walk, and
+// loading the label clauses costs about as much memory again as the
+// instance. On generated colourings of 120 thousand literals and more the
+// search alone ended with clearly lower costs; below the threshold the CDCL
+// start takes milliseconds and did as well or better on small ones.
 inline constexpr uint64_t kSolverFreeLiteralThreshold = 100000;
 
 // True when the greedy start satisfies every hard clause and the instance
