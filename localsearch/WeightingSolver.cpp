@@ -124,9 +124,11 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     fixedValues.assign(nVars, 0);
     for (uint32_t v = 0; v < nVars && v < instance.fixedValues.size(); ++v)
         fixedValues[v] = static_cast<int8_t>(instance.fixedValues[v]);
-    internalToOriginal.assign(instance.internalToOriginal.begin(),
-                              instance.internalToOriginal.begin() +
-                                  std::min<size_t>(nVars, instance.internalToOriginal.size()));
+    // Only the repair reads the numbering; without one it is not kept.
+    if (cdclRepair.available())
+        internalToOriginal.assign(instance.internalToOriginal.begin(),
+                                  instance.internalToOriginal.begin() +
+                                      std::min<size_t>(nVars, instance.internalToOriginal.size()));
 
     value.assign(nVars, 0);
     trueCount.assign(nClauses, 0);
