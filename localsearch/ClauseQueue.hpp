@@ -17,6 +17,9 @@ public:
     size_t size() const { return items_.size() - head_; }
 
     void push(uint32_t clause) { items_.push_back(clause); }
+    // Room for `count` entries at once (see IndexSet::resetUniverse): the
+    // storage then grows by copies only past it.
+    void reserve(size_t count) { items_.reserve(count); }
 
     uint32_t pop() {
         assert(!empty());

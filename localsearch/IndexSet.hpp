@@ -18,10 +18,16 @@
 
 class IndexSet {
 public:
-    // Empties the set and allows indices below `universe`.
+    // Empties the set and allows indices below `universe`. The member list
+    // gets room for the whole universe at once: it never holds more, the
+    // room costs memory only where members are written (untouched pages
+    // stay unmapped), and growing by copies instead would leave the
+    // abandoned smaller copies behind in the heap, which on large instances
+    // is tens of megabytes per set.
     void resetUniverse(size_t universe) {
         member_.assign(universe, false);
         items_.clear();
+        items_.reserve(universe);
     }
 
     bool contains(uint32_t index) const { return member_[index]; }

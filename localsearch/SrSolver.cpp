@@ -47,6 +47,8 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
 
     currentAssignment.assign(nVars, false);
     inUnsatQueue.assign(nClauses, false);
+    // Every clause can wait at once (invariant 3).
+    unsatQueue.reserve(nClauses);
     flippedInStep.assign(nVars, false);
     rejectedInStep.resetUniverse(nVars);
     walkFlipped.resetUniverse(nVars);
@@ -83,29 +85,29 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
     for (const ClauseView clause : instance.clauses)
         clauseLiterals.insert(clauseLiterals.end(), clause.literals.begin(), clause.literals.end());
 
-    // Variables without occurrence list (declared but never used) get an
-    // empty range.
-    const auto listCount = [&](uint32_t v) -> uint64_t {
-        return v < instance.occurrences.size() ? instance.occurrences[v].size() : 0;
-    };
-    uint64_t total = 0;
-    for (uint32_t v = 0; v < nVars; ++v) total += listCount(v);
-    occurrenceStart.start(static_cast<size_t>(nVars) + 1, total);
-    uint64_t entriesBefore = 0;
-    for (uint32_t v = 0; v < nVars; ++v) {
-        occurrenceStart.push(entriesBefore);
-        entriesBefore += listCount(v);
-    }
-    occurrenceStart.push(total);
-    // The lists lie in the instance's table in this order already.
+    // The lists lie in the instance's table in this order already, and so do
+    // their offsets when the table has a list for every variable. Variables
+    // past its lists (declared but never used) otherwise get empty ranges in
+    // offsets of the search's own.
     occurrenceEntries = instance.occurrences.entries();
+    const std::span<const uint32_t> instanceStarts = instance.occurrences.starts();
+    assert(instanceStarts.empty() || instanceStarts.front() == 0);
+    if (!instanceStarts.empty() && instance.occurrences.size() == nVars) {
+        occurrenceStart = instanceStarts;
+    } else {
+        ownOccurrenceStarts.assign(instanceStarts.begin(), instanceStarts.end());
+        if (ownOccurrenceStarts.empty()) ownOccurrenceStarts.push_back(0);
+        ownOccurrenceStarts.resize(static_cast<size_t>(nVars) + 1, ownOccurrenceStarts.back());
+        occurrenceStart = ownOccurrenceStarts;
+    }
+    const uint64_t total = occurrenceStart[nVars];
     assert(occurrenceEntries.size() == total);
 
     // A clause's entries in a list are adjacent, so a repeated clause shows
     // as two neighbours naming the same clause.
     repeatsClause.assign(nVars, false);
     for (uint32_t v = 0; v < nVars; ++v)
-        for (uint64_t e = occurrenceStart[v] + 1; e < occurrenceStart[v + 1]; ++e)
+        for (uint64_t e = uint64_t{occurrenceStart[v]} + 1; e < occurrenceStart[v + 1]; ++e)
             if (occurrenceClause(occurrenceEntries[e]) == occurrenceClause(occurrenceEntries[e - 1])) {
                 repeatsClause.set(v, true);
                 break;

@@ -252,10 +252,12 @@ public:
     bool hardWeightDominates = false;
     // The occurrence lists of instance.occurrences: the list of variable v
     // is occurrenceEntries[occurrenceStart[v] .. occurrenceStart[v + 1]),
-    // read in the instance's own flat array; the offsets are the search's,
-    // compact and covering every variable.
-    OffsetTable occurrenceStart;
+    // read in the instance's own flat arrays. The offsets cover every
+    // variable: the instance's own when its table has a list for each,
+    // otherwise ownOccurrenceStarts, which extends them by empty lists.
+    std::span<const uint32_t> occurrenceStart;
     std::span<const OccurrenceEntry> occurrenceEntries;
+    std::vector<uint32_t> ownOccurrenceStarts;
     // Variables with two entries for one clause (a clause holding the same
     // variable twice); the trial flips of the others take a simpler pass.
     BitVector repeatsClause;

@@ -7,96 +7,86 @@
 #include <cassert>
 #include <cmath>
 
-namespace {
-
-// A clause as the search stores it: its literals (each variable once) and
-// its original weight.
-struct FlatClause {
-    uint64_t weight;
-    uint64_t literalStart;  // into the scratch literal array
-    uint32_t literalCount;
-};
-
-}  // namespace
-
 WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const WeightingSettings& settingsIn,
                                  Glucose::Solver* satSolver, MaxSatInstance* satInstance)
     : settings(settingsIn), cdclRepair(satSolver, satInstance) {
     numVariables = instance.nVars > 0 ? static_cast<uint32_t>(instance.nVars) : 0;
     const uint32_t nVars = numVariables;
 
-    // Duplicate literals are merged and clauses with a complementary pair
-    // left out, with a stamp per variable: the clause index + 1 where it was
-    // last seen and the sign it had there.
-    std::vector<uint32_t> seenIn(nVars, 0);
-    std::vector<uint8_t> seenPositive(nVars, 0);
-    std::vector<ModelLiteral> scratch;
-    std::vector<FlatClause> hard;
-    std::vector<FlatClause> soft;
+    // The clauses go straight into the flat arrays, the hard ones first: one
+    // pass over the instance for the hard clauses, one for the soft ones, each
+    // in the instance's order. The arrays get room for every clause and
+    // literal of the instance at once (what merging and the left-out clauses
+    // save stays untouched and costs no memory), so that no list of clauses
+    // and no copy of the literals is held beside them while they are built.
+    const size_t instanceClauses = instance.clauses.size();
+    const uint64_t instanceLiterals = instance.clauses.literalTotal();
+    clauseLiterals.reserve(instanceLiterals);
+    originalWeight.reserve(instanceClauses);
+    clauseStart.start(instanceClauses + 1, instanceLiterals);
     uint64_t wrappedSum = 0;
-    for (size_t k = 0; k < instance.clauses.size(); ++k) {
-        const auto clause = instance.clauses[k];
-        wrappedSum += clause.weight;
-        const auto stamp = static_cast<uint32_t>(k + 1);
-        const uint64_t start = scratch.size();
-        bool tautology = false;
-        for (const ModelLiteral literal : clause.literals) {
-            const uint32_t v = literalVariable(literal);
-            assert(v < nVars);
-            const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
-            if (seenIn[v] == stamp) {
-                if (seenPositive[v] != positive) tautology = true;
-                continue;
+    {
+        // Duplicate literals are merged and clauses with a complementary pair
+        // left out, with a stamp per variable: the clause index + 1 where it
+        // was last seen and the sign it had there.
+        std::vector<uint32_t> seenIn(nVars, 0);
+        std::vector<uint8_t> seenPositive(nVars, 0);
+        for (const bool hardPass : {true, false}) {
+            for (size_t k = 0; k < instanceClauses; ++k) {
+                const auto clause = instance.clauses[k];
+                const bool isHardClause = clause.weight == instance.topWeight;
+                if (isHardClause != hardPass) continue;
+                wrappedSum += clause.weight;
+                const auto stamp = static_cast<uint32_t>(k + 1);
+                const uint64_t start = clauseLiterals.size();
+                bool tautology = false;
+                for (const ModelLiteral literal : clause.literals) {
+                    const uint32_t v = literalVariable(literal);
+                    assert(v < nVars);
+                    const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
+                    if (seenIn[v] == stamp) {
+                        if (seenPositive[v] != positive) tautology = true;
+                        continue;
+                    }
+                    seenIn[v] = stamp;
+                    seenPositive[v] = positive;
+                    clauseLiterals.push_back(literal);
+                }
+                if (tautology) {
+                    clauseLiterals.resize(start);  // always satisfied: no cost, no search
+                    continue;
+                }
+                if (clauseLiterals.size() == start) {
+                    if (isHardClause) ++emptyHardClauses;
+                    else constantCost += clause.weight;
+                    continue;
+                }
+                clauseStart.push(start);
+                originalWeight.push_back(clause.weight);
             }
-            seenIn[v] = stamp;
-            seenPositive[v] = positive;
-            scratch.push_back(literal);
+            if (hardPass) numHardClauses = static_cast<uint32_t>(originalWeight.size());
         }
-        const bool isHardClause = clause.weight == instance.topWeight;
-        if (tautology) {
-            scratch.resize(start);  // always satisfied: no cost, no search
-            continue;
-        }
-        const auto count = static_cast<uint32_t>(scratch.size() - start);
-        if (count == 0) {
-            if (isHardClause) ++emptyHardClauses;
-            else constantCost += clause.weight;
-            continue;
-        }
-        (isHardClause ? hard : soft).push_back({clause.weight, start, count});
     }
+    clauseStart.push(clauseLiterals.size());
     // The 64-bit difference between the instance's total and the wrapped
     // clause sum is the weight of the clauses the instance no longer holds
     // (dropped as falsified while it was built).
     constantCost += static_cast<uint64_t>(instance.totalWeight - wrappedSum);
+    const auto nClauses = static_cast<uint32_t>(originalWeight.size());
 
-    numHardClauses = static_cast<uint32_t>(hard.size());
-    const auto nClauses = static_cast<uint32_t>(hard.size() + soft.size());
-    std::vector<uint64_t> starts(static_cast<size_t>(nClauses) + 1);
-    clauseLiterals.reserve(scratch.size());
-    originalWeight.reserve(nClauses);
-    for (const std::vector<FlatClause>* part : {&hard, &soft}) {
-        for (const FlatClause& clause : *part) {
-            starts[originalWeight.size()] = clauseLiterals.size();
-            originalWeight.push_back(clause.weight);
-            clauseLiterals.insert(clauseLiterals.end(), scratch.begin() + static_cast<int64_t>(clause.literalStart),
-                                  scratch.begin() + static_cast<int64_t>(clause.literalStart + clause.literalCount));
-        }
+    // Occurrence lists by counting sort: per variable its clauses in clause
+    // order. nextEntry[x] starts as the start of x's list and ends as its end.
+    {
+        std::vector<uint64_t> nextEntry(static_cast<size_t>(nVars) + 1, 0);
+        for (const ModelLiteral literal : clauseLiterals) ++nextEntry[literalVariable(literal) + 1];
+        for (uint32_t v = 0; v < nVars; ++v) nextEntry[v + 1] += nextEntry[v];
+        occurrenceStart.start(static_cast<size_t>(nVars) + 1, clauseLiterals.size());
+        for (const uint64_t start : nextEntry) occurrenceStart.push(start);
+        occurrences.resize(clauseLiterals.size());
+        for (uint32_t c = 0; c < nClauses; ++c)
+            for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l)
+                occurrences[nextEntry[literalVariable(*l)]++] = c | (*l & kSignBit);
     }
-    starts[nClauses] = clauseLiterals.size();
-    clauseStart.assign(starts);
-    std::vector<ModelLiteral>().swap(scratch);
-
-    // Occurrence lists by counting sort: per variable its clauses in clause order.
-    std::vector<uint64_t> occurrenceStarts(static_cast<size_t>(nVars) + 1, 0);
-    for (const ModelLiteral literal : clauseLiterals) ++occurrenceStarts[literalVariable(literal) + 1];
-    for (uint32_t v = 0; v < nVars; ++v) occurrenceStarts[v + 1] += occurrenceStarts[v];
-    occurrences.resize(clauseLiterals.size());
-    std::vector<uint64_t> fill(occurrenceStarts.begin(), occurrenceStarts.end() - 1);
-    for (uint32_t c = 0; c < nClauses; ++c)
-        for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l)
-            occurrences[fill[literalVariable(*l)]++] = c | (*l & kSignBit);
-    occurrenceStart.assign(occurrenceStarts);
 
     // The kind of instance and the constants for it.
     long double softSum = 0;
@@ -134,9 +124,11 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     fixedValues.assign(nVars, 0);
     for (uint32_t v = 0; v < nVars && v < instance.fixedValues.size(); ++v)
         fixedValues[v] = static_cast<int8_t>(instance.fixedValues[v]);
-    internalToOriginal.assign(instance.internalToOriginal.begin(),
-                              instance.internalToOriginal.begin() +
-                                  std::min<size_t>(nVars, instance.internalToOriginal.size()));
+    // Only the repair reads the numbering; without one it is not kept.
+    if (cdclRepair.available())
+        internalToOriginal.assign(instance.internalToOriginal.begin(),
+                                  instance.internalToOriginal.begin() +
+                                      std::min<size_t>(nVars, instance.internalToOriginal.size()));
 
     value.assign(nVars, 0);
     trueCount.assign(nClauses, 0);

@@ -174,7 +174,7 @@ public:
     WideWeight constantCost = 0;
     uint32_t emptyHardClauses = 0;       // empty hard clauses: nothing is feasible
     std::vector<int8_t> fixedValues;     // per variable: 1 true, -1 false, 0 free (applied at a round start)
-    std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering
+    std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering (empty without repair)
 
     // --- Search state -------------------------------------------------------
     std::vector<uint8_t> value;          // current assignment, 0 or 1 per variable

@@ -40,7 +40,7 @@ void SrSolver::plateauMoves() {
     constexpr size_t kCountsPerTrial = 8;
     const size_t count = plateauVariables.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kOffsetAhead < count) __builtin_prefetch(occurrenceStart.address(plateauVariables[i + kOffsetAhead]));
+        if (i + kOffsetAhead < count) __builtin_prefetch(&occurrenceStart[plateauVariables[i + kOffsetAhead]]);
         if (i + kEntriesAhead < count) __builtin_prefetch(occurrencesBegin(plateauVariables[i + kEntriesAhead]));
         if (i + kCountsAhead < count) {
             const uint32_t ahead = plateauVariables[i + kCountsAhead];

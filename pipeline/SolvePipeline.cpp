@@ -75,7 +75,8 @@ void checkSearchResult(const MaxSatInstance& workingInstance, const BitVector& r
 // least the other half. An instance whose hard clauses the greedy start
 // satisfies anyway (every hard clause a label clause, or none at all) gives
 // it a tenth only: the CDCL start is then worth its time only when it is
-// quick. The search and its repairs end at the limit, the restoration of
+// quick, and on a large one no solver is built at all (runsWithoutCdclSolver).
+// The search and its repairs end at the limit, the restoration of
 // eliminated variables half a second after it, which leaves the other half
 // for the result lines. On large instances both end earlier by the time the
 // search's set-up took, since what follows them walks the clauses a few
@@ -101,15 +102,17 @@ void armDeadlineIfLimited(int64_t milliseconds) {
 void armSearchDeadline(int64_t setupMilliseconds) { armDeadlineIfLimited(limitMilliseconds() - setupMilliseconds); }
 
 // The search runners below measure the search's set-up time
-// (`setupMilliseconds`) and arm the search's deadline by it.
+// (`setupMilliseconds`) and arm the search's deadline by it. Their repairs
+// load the hard clauses of `repairInstance` when no solver is handed over;
+// without it they have none.
 
 // The default search; its result is its current assignment. With `phase`
 // (option satimprove) it alternates with the SAT-based improvement.
 BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
-                       Glucose::Solver* satSolver, MaxSatInstance& checkInstance, BitVector start,
+                       Glucose::Solver* satSolver, MaxSatInstance* repairInstance, BitVector start,
                        SatImprovement* phase, int64_t& setupMilliseconds) {
     const int64_t setupStart = elapsedMilliseconds();
-    auto* search = new SrSolver(workingInstance, parameters, satSolver, &checkInstance);
+    auto* search = new SrSolver(workingInstance, parameters, satSolver, repairInstance);
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
@@ -130,7 +133,7 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
 // satimprove); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best.
 BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
-                              MaxSatInstance& checkInstance, BitVector start, SatImprovement* phase,
+                              MaxSatInstance* repairInstance, BitVector start, SatImprovement* phase,
                               int64_t& setupMilliseconds) {
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
@@ -143,7 +146,7 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.verbose = Solvers::verbose.value;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
-    auto* search = new WeightingSolver(workingInstance, settings, satSolver, &checkInstance);
+    auto* search = new WeightingSolver(workingInstance, settings, satSolver, repairInstance);
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
@@ -162,6 +165,10 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
 
 bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance) {
     return instance.numHardClauses == 0;
+}
+
+bool runsWithoutCdclSolver(const MaxSatInstance& instance) {
+    return greedyStartSatisfiesHardClauses(instance) && instance.clauses.literalTotal() > kSolverFreeLiteralThreshold;
 }
 
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method) {
@@ -233,7 +240,14 @@ void solveInstanceFile(const std::string& instanceFile) {
     // search and, when it is the preprocessing solver, for the restoration.
     Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
-    if (startMethod == 3) {
+    // Option satimprove needs the solver for its own phase, and the repairs
+    // then share it.
+    const bool withoutSolver = !Solvers::satimprove.value && runsWithoutCdclSolver(workingInstance);
+    if (withoutSolver)
+        logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s",
+                           workingInstance.clauses.literalTotal(),
+                           startMethod == 3 ? "no CDCL start, no repairs" : "no repairs"));
+    if (startMethod == 3 && !withoutSolver) {
         const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
         const int64_t share =
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
@@ -252,6 +266,7 @@ void solveInstanceFile(const std::string& instanceFile) {
             run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
         }
     } else {
+        // Without a solver the SAT-based start falls back to the greedy one.
         run.initialAssignment = computeSimpleStartAssignment(workingInstance, startMethod);
     }
     // Under option mse the start assignment is checked below, and a signal
@@ -304,10 +319,11 @@ void solveInstanceFile(const std::string& instanceFile) {
     }
 
     int64_t setupMilliseconds = 0;
+    MaxSatInstance* repairInstance = withoutSolver ? nullptr : &checkInstance;
     BitVector& result = Solvers::search.value == 1
-                            ? runWeightingSearch(workingInstance, satSolver, checkInstance,
+                            ? runWeightingSearch(workingInstance, satSolver, repairInstance,
                                                  std::move(run.initialAssignment), phase, setupMilliseconds)
-                            : runSrSearch(workingInstance, parameters, satSolver, checkInstance,
+                            : runSrSearch(workingInstance, parameters, satSolver, repairInstance,
                                           std::move(run.initialAssignment), phase, setupMilliseconds);
     // The restoration's deadline moves forward by the same reserve.
     armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);

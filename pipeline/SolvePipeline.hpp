@@ -17,6 +17,22 @@
 // SAT-based start then gets a smaller share of the time limit.
 bool greedyStartSatisfiesHardClauses(const MaxSatInstance& instance);
 
+// Literals (after labelling) above which such an instance builds no CDCL
+// solver. Its hard clauses then say nothing that the greedy start does not
+// satisfy already: the solver's model is no better a start, a repair through
+// it is no better a perturbation than the search's own random walk, and
+// loading the label clauses costs about as much memory again as the
+// instance. On generated colourings of 120 thousand literals and more the
+// search alone ended with clearly lower costs; below the threshold the CDCL
+// start takes milliseconds and did as well or better on small ones.
+inline constexpr uint64_t kSolverFreeLiteralThreshold = 100000;
+
+// True when the greedy start satisfies every hard clause and the instance
+// has more than kSolverFreeLiteralThreshold literals: the run then has no
+// CDCL start (the greedy start takes its place) and the search no repair
+// through a solver.
+bool runsWithoutCdclSolver(const MaxSatInstance& instance);
+
 // The start assignments that need no solver: all false, all true, greedy.
 BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int method);
 

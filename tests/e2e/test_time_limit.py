@@ -1,17 +1,15 @@
-"""End-to-end tests of the time limit in the stages before the search: a
-CDCL start that uses up its share of the limit (a half) hands over to the
-greedy start, and on an instance whose only hard clauses are the label
-clauses, which the greedy start satisfies, the CDCL start gets a tenth of
-the limit and the search follows soon. Every result goes through
-tools/check-result."""
+"""End-to-end tests of the stages before the search: a CDCL start that uses
+up its share of the limit (a half) hands over to the greedy start, and an
+instance whose only hard clauses are the label clauses, which the greedy
+start satisfies, keeps its CDCL start only while it is small; a larger one
+builds no CDCL solver at all, neither for the start nor for the search's
+repairs. Every result goes through tools/check-result."""
 
 import e2e_support as e2e
 from test_sat_start import messages, pigeonhole_instance, write_wcnf
 
 CUT_LINE = ("the CDCL start used up its share of the time limit (1.000 s): "
             "the search starts from the greedy assignment")
-LABELS_CUT_LINE = ("the CDCL start used up its share of the time limit (0.200 s): the search "
-                   "starts from the greedy assignment, which satisfies every hard clause")
 
 
 def colouring_instance(path, vertices, edges, seed):
@@ -45,19 +43,26 @@ class TimeLimitTest(e2e.TempDirTest):
                       "within the limits", seen)
         e2e.check_result(self, instance, run.stdout, options=["--expect-no-solution"])
 
-    def test_label_clauses_alone_give_the_cdcl_start_a_tenth_of_the_limit(self):
-        # A third of a million soft clauses: read in a tenth of a second, but
-        # loading and simplifying their label clauses takes longer than the
-        # tenth of a two-second limit.
+    def test_label_clauses_alone_build_no_cdcl_solver_on_a_large_instance(self):
+        # 5 literals per vertex and 12 per edge after labelling: 101,200, just
+        # above the threshold of 100,000.
         instance = self.path("colouring.wcnf")
-        colouring_instance(instance, 40000, 95000, 5)
-        run = e2e.run(["-timeout", "2", instance])
-        self.assertEqual(run.status, 0, run)
-        seen = messages(run)
-        self.assertIn(LABELS_CUT_LINE, seen)
-        self.assertEqual(seen[seen.index(LABELS_CUT_LINE) + 1][:26], "start with objective value", run)
-        self.assertEqual(len(run.o_lines()), 1, run)
-        e2e.check_result(self, instance, run.stdout)
+        colouring_instance(instance, 2000, 7600, 5)
+        # Option maxstepsperturbtosat 0, with the automatic parameters off,
+        # calls for a repair after every iteration that improved nothing;
+        # without a solver the random walk takes its place. Option v names
+        # every repair that runs.
+        for search, first_search_line in (("0", "start with objective value"), ("1", "weighting search: round 1")):
+            with self.subTest(search=search):
+                run = e2e.run(["-v", "-search", search, "-autoparam", "-maxstepsperturbtosat", "0",
+                               "-maxit", "2000", instance], cwd=self.tmp)
+                self.assertEqual(run.status, 0, run)
+                seen = messages(run)
+                line = "no CDCL solver for 101200 literals without a hard clause of their own: no CDCL start, no repairs"
+                self.assertIn(line, seen, run)
+                self.assertTrue(seen[seen.index(line) + 1].startswith(first_search_line), run)
+                self.assertFalse(any("glucose" in m or "satsolver perturb" in m for m in seen), run)
+                e2e.check_result(self, instance, run.stdout)
 
     def test_label_clauses_alone_keep_a_quick_cdcl_start(self):
         instance = self.path("colouring.wcnf")

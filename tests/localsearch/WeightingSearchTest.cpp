@@ -1,7 +1,7 @@
-// The weighting search (-search 1): the flip and score bookkeeping against a
-// recomputation from scratch, the weight update rules of both schemes, the
-// tie rule, exact costs with weights near 2^64, seeds, the flip limit, the
-// rounds and the repair.
+// The weighting search (-search 1): its flat arrays, the flip and score
+// bookkeeping against a recomputation from scratch, the weight update rules
+// of both schemes, the tie rule, exact costs with weights near 2^64, seeds,
+// the flip limit, the rounds and the repair.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,29 @@ BitVector currentOf(const WeightingSolver& search) {
     BitVector bits(search.numVars());
     for (uint32_t v = 0; v < search.numVars(); ++v) bits.set(v, search.value[v] != 0);
     return bits;
+}
+
+// The flat arrays: hard clauses first, then the soft ones, each in the
+// instance's order; duplicate literals merged, a clause with a complementary
+// pair left out; per variable its clauses in clause order with the sign.
+TEST(WeightingSearch, TheFlatArraysPutHardClausesFirstAndMergeDuplicates) {
+    const MaxSatInstance instance =
+        makeInstance(3, 100, {{{1, -2}, 5}, {{2, 2, 3}, 100}, {{1, -1}, 7}, {{-1}, 100}, {{3, 1, 3}, 3}});
+    const WeightingSolver search(instance, settingsFor(WeightingScheme::NuWls), nullptr, nullptr);
+    const auto literal = [](int l) { return makeModelLiteral(static_cast<uint32_t>(std::abs(l) - 1), l > 0); };
+    const std::vector<std::vector<ModelLiteral>> expectedClauses{
+        {literal(2), literal(3)}, {literal(-1)}, {literal(1), literal(-2)}, {literal(3), literal(1)}};
+    ASSERT_EQ(search.numClauses(), expectedClauses.size());
+    EXPECT_EQ(search.numHardClauses, 2u);
+    EXPECT_EQ(search.originalWeight, (std::vector<uint64_t>{100, 100, 5, 3}));
+    for (uint32_t c = 0; c < search.numClauses(); ++c)
+        EXPECT_EQ(std::vector<ModelLiteral>(search.literalsBegin(c), search.literalsEnd(c)), expectedClauses[c]) << c;
+    const std::vector<std::vector<OccurrenceEntry>> expectedOccurrences{
+        {1, 2 | kSignBit, 3 | kSignBit}, {0 | kSignBit, 2}, {0 | kSignBit, 3 | kSignBit}};
+    for (uint32_t v = 0; v < search.numVars(); ++v)
+        EXPECT_EQ(std::vector<OccurrenceEntry>(search.occurrencesBegin(v), search.occurrencesEnd(v)),
+                  expectedOccurrences[v])
+            << v;
 }
 
 // Random flips, random weight changes, scheme updates and whole steps on

@@ -1,5 +1,6 @@
 // The start assignments that need no solver, the overlay of an assignment
-// file and the derivation of the assignment in original numbering.
+// file, the derivation of the assignment in original numbering and the
+// choice of the runs that build no CDCL solver.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,31 @@ TEST(StartAssignment, OriginalAssignmentTakesFixedValuesForRemovedVariables) {
     instance.originalFixedValues.clear();
     EXPECT_EQ(deriveOriginalAssignment(instance, bits({true, true})),
               bits({true, false, true, false, false}));
+}
+
+TEST(StartAssignment, OnlyLargeInstancesWithoutHardClausesOfTheirOwnGoWithoutCdclSolver) {
+    // One soft clause of `softLiterals` literals, and with `ownHardClause` a
+    // hard unit clause that came from the file.
+    const struct {
+        const char* name;
+        uint64_t softLiterals;
+        bool ownHardClause;
+        bool expected;
+    } cases[] = {
+        {"at the threshold", kSolverFreeLiteralThreshold, false, false},
+        {"above it", kSolverFreeLiteralThreshold + 1, false, true},
+        {"above it with a hard clause of its own", kSolverFreeLiteralThreshold, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClauseSpec soft{1, {}};
+        for (uint64_t v = 1; v <= c.softLiterals; ++v) soft.literals.push_back(static_cast<int>(v));
+        std::vector<ClauseSpec> clauses{soft};
+        if (c.ownHardClause) clauses.push_back({100, {1}});
+        MaxSatInstance instance = buildInstance(static_cast<int>(c.softLiterals), 100, clauses);
+        instance.numHardClauses = c.ownHardClause ? 1 : 0;
+        EXPECT_EQ(runsWithoutCdclSolver(instance), c.expected);
+    }
 }
 
 }  // namespace
