@@ -107,6 +107,11 @@ public:
     void replaceWeight(uint64_t from, uint64_t to) { weights_.replaceAll(from, to); }
     // Literals of all clauses together.
     size_t literalTotal() const { return literals_.size(); }
+    // Where each clause's literals begin in the flat literal array, as a
+    // search that keeps the literals in the same layout can share them:
+    // clause k spans starts()[k] .. starts()[k + 1]. One entry more than
+    // clauses, or none while the list is empty.
+    std::span<const uint32_t> starts() const { return starts_; }
 
     // Room for `clauses` clauses, and for `literals` literals in all.
     // Reserved memory that is never written costs address space only.

@@ -37,14 +37,14 @@ inline WeightDelta SrSolver::flipWith(uint32_t v, std::vector<uint32_t>* brokenO
             if (before == 0) delta += weights[k];
             else if (kCollectDouble && before == 1) {
                 doubleOut->push_back(k);
-                __builtin_prefetch(clauseLiteralStart.address(k));  // its literals are scanned next
+                __builtin_prefetch(clauseLiteralStart.data() + k);  // its literals are scanned next
             }
         } else if (--counts[k] == 0) {
             delta -= weights[k];
             if (kRecordUnsat) unsatCandidates.insert(k);
             if (kCollectBroken) {
                 brokenOut->push_back(k);
-                __builtin_prefetch(clauseLiteralStart.address(k));  // a candidate may come from it
+                __builtin_prefetch(clauseLiteralStart.data() + k);  // a candidate may come from it
             }
         }
     }

@@ -58,14 +58,9 @@ SrSolver::SrSolver(const MaxSatInstance* borrowed, std::unique_ptr<const MaxSatI
 
     clauseWeights = instance.clauses.weights();
     const uint64_t literalTotal = instance.clauses.literalTotal();
-    clauseLiteralStart.start(static_cast<size_t>(nClauses) + 1, literalTotal);
-    uint64_t literalsBefore = 0;
-    for (uint32_t k = 0; k < nClauses; ++k) {
-        const ClauseView clause = instance.clauses[k];
-        clauseLiteralStart.push(literalsBefore);
-        literalsBefore += clause.literals.size();
-    }
-    clauseLiteralStart.push(literalTotal);
+    clauseLiteralStart = instance.clauses.starts();
+    if (clauseLiteralStart.empty()) clauseLiteralStart = {&emptyClauseStart, 1};
+    assert(clauseLiteralStart.size() == size_t{nClauses} + 1 && clauseLiteralStart.back() == literalTotal);
 
     // The 64-bit difference between the instance's total and the wrapped
     // clause sum is the weight of the dropped clauses (exact while that weight

@@ -48,7 +48,6 @@
 #include "localsearch/CdclRepair.hpp"
 #include "localsearch/ClauseQueue.hpp"
 #include "localsearch/IndexSet.hpp"
-#include "localsearch/OffsetTable.hpp"
 #include "localsearch/SearchParameters.hpp"
 #include "localsearch/WideWeight.hpp"
 
@@ -268,8 +267,11 @@ public:
     // The clause literal lists flattened the same way: clause k holds
     // clauseLiterals[clauseLiteralStart[k] .. clauseLiteralStart[k + 1]).
     // The search reads and permutes this copy (the scans of doubly satisfied
-    // clauses shuffle it in place); instance.clauses keep their order.
-    OffsetTable clauseLiteralStart;
+    // clauses shuffle it in place); instance.clauses keep their order. The
+    // copy has the instance's layout, so the offsets are the instance's own
+    // (a single 0 of the search's own for an instance without clauses).
+    std::span<const uint32_t> clauseLiteralStart;
+    uint32_t emptyClauseStart = 0;
     std::vector<ModelLiteral> clauseLiterals;
     // Reused scratch of the shuffled scans over virtual copies, for the
     // long scans that fall back to a real copy (shuffledScanOfCopy).
