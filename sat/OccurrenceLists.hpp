@@ -6,8 +6,12 @@
 // lists of its variables dirty; a dirty list drops its references to deleted
 // clauses (mark 1) the next time it is cleaned, keeping the order of the
 // others. Clauses with mark 2 (queued for subsumption) stay in the lists.
+//
+// The lists share one flat array (FlatLists.hpp): a push may move the other
+// lists, so views are fetched again after inserting a clause.
 
 #include "sat/ClauseArena.hpp"
+#include "sat/FlatLists.hpp"
 #include "sat/SolverVector.hpp"
 #include "sat/Types.hpp"
 
@@ -18,23 +22,29 @@ namespace Glucose {
 
 class OccurrenceLists {
 public:
+    using List = FlatLists<ClauseRef>::Span;
+
     explicit OccurrenceLists(const ClauseArena* owner = nullptr) : arena(owner) {}
 
     void addVariable() {
-        lists.push(SolverVector<ClauseRef>());
+        lists.addList();
         dirtyFlags.push(0);
     }
     void reserveVariables(int32_t count) {
-        lists.reserve(count);
+        lists.reserveLists(count);
         dirtyFlags.reserve(count);
     }
-    int32_t variableCount() const { return lists.size(); }
+    int32_t variableCount() const { return lists.listCount(); }
 
-    SolverVector<ClauseRef>& operator[](Variable v) { return lists[v]; }
-    const SolverVector<ClauseRef>& operator[](Variable v) const { return lists[v]; }
+    // The list of v, valid until the next push.
+    List operator[](Variable v) { return lists[v]; }
+    const List operator[](Variable v) const { return lists[v]; }
+    int32_t size(Variable v) const { return static_cast<int32_t>(lists.size(v)); }
+    void push(Variable v, ClauseRef c) { lists.push(v, c); }
+    void truncate(Variable v, int32_t count) { lists.truncate(v, static_cast<uint32_t>(count)); }
 
     // The list of v with the references to deleted clauses dropped.
-    SolverVector<ClauseRef>& cleaned(Variable v) {
+    List cleaned(Variable v) {
         if (dirtyFlags[v] != 0) cleanList(v);
         return lists[v];
     }
@@ -54,39 +64,29 @@ public:
     }
 
     void cleanList(Variable v) {
-        SolverVector<ClauseRef>& list = lists[v];
-        int32_t kept = 0;
-        for (int32_t i = 0; i < list.size(); ++i) {
-            if (arena->clause(list[i]).mark() != 1) list[kept++] = list[i];
-        }
-        list.truncate(kept);
+        lists.filter(v, [this](ClauseRef c) { return arena->clause(c).mark() != 1; });
         dirtyFlags[v] = 0;
     }
 
     // Removes the reference to c from the list of v at once (order kept).
     void removeStrict(Variable v, ClauseRef c) {
-        SolverVector<ClauseRef>& list = lists[v];
-        int32_t i = 0;
-        while (i < list.size() && list[i] != c) ++i;
-        assert(i < list.size());
-        for (; i + 1 < list.size(); ++i) list[i] = list[i + 1];
-        list.pop();
+        lists.removeFirst(v, [c](ClauseRef d) { return d == c; });
     }
 
     // Frees the memory of v's list (v was eliminated).
     void release(Variable v) {
-        lists[v].clear(true);
+        lists.release(v);
         dirtyFlags[v] = 0;
     }
 
     // Drops every list (preprocessing is over).
     void releaseAll() {
-        lists.clear(true);
+        lists.releaseAll();
         dirtyFlags.clear(true);
         dirtyVariables.clear(true);
     }
 
-    SolverVector<SolverVector<ClauseRef>> lists;
+    FlatLists<ClauseRef> lists;
     SolverVector<uint8_t> dirtyFlags;
     SolverVector<Variable> dirtyVariables;
     const ClauseArena* arena;

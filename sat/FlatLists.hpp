@@ -1,0 +1,281 @@
+#pragma once
+// FlatLists: many small growable lists (the watch lists of every literal,
+// the occurrence lists of every variable) in one flat block of entries.
+//
+// A list is a header of three 32-bit words: the offset of its block in the
+// entry array, its size and its block's capacity. Compared with one heap
+// vector per list this saves the pointer of every header, the allocator's
+// header and rounding of every block, and one allocation per list.
+//
+// Blocks are placed one after the other. A list that outgrows its block
+// moves to the end of the array into a block half as large again (a block
+// that already ends the array just grows in place); the old block only
+// counts as waste. When the array is full and at least half of it is waste,
+// the live blocks slide down in place, in the order of their offsets, so
+// that compaction needs no second array; otherwise the array grows by
+// half. Entry order inside a list never changes: only push, truncate and
+// in-place edits through data() change a list.
+//
+// Validity: push may move any block and reallocate the array; it returns
+// true when that happened to a block other than the one pushed to (or to
+// the array), after which pointers and spans of every list are stale and
+// must be fetched again. Nothing else moves blocks.
+
+#include "sat/OutOfMemoryException.hpp"
+#include "sat/SolverVector.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+namespace Glucose {
+
+template <typename T>
+class FlatLists {
+    static_assert(std::is_trivially_copyable_v<T>, "entries are moved with memmove");
+
+public:
+    // A view of one list, valid until the next push into the table.
+    class Span {
+    public:
+        Span(T* first, uint32_t count) : first_(first), count_(count) {}
+        T* begin() const { return first_; }
+        T* end() const { return first_ + count_; }
+        int32_t size() const { return static_cast<int32_t>(count_); }
+        bool empty() const { return count_ == 0; }
+        T& operator[](int32_t i) const {
+            assert(i >= 0 && static_cast<uint32_t>(i) < count_);
+            return first_[i];
+        }
+
+    private:
+        T* first_;
+        uint32_t count_;
+    };
+
+    FlatLists() = default;
+    ~FlatLists() { std::free(entries); }
+    // A copy holds the used part of the array only; offsets stay the same.
+    FlatLists(const FlatLists& other) : headers(other.headers), used(other.used), wasted(other.wasted) {
+        if (used > 0) {
+            entries = static_cast<T*>(std::malloc(static_cast<size_t>(used) * sizeof(T)));
+            if (entries == nullptr) throw OutOfMemoryException();
+            std::memcpy(entries, other.entries, static_cast<size_t>(used) * sizeof(T));
+            allocated = used;
+        }
+    }
+    FlatLists& operator=(const FlatLists& other) {
+        if (this != &other) {
+            FlatLists copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    FlatLists(FlatLists&& other) noexcept { swap(other); }
+    FlatLists& operator=(FlatLists&& other) noexcept {
+        if (this != &other) {
+            FlatLists empty;
+            swap(other);
+            other.swap(empty);
+        }
+        return *this;
+    }
+
+    // Adds an empty list; its index is the previous listCount().
+    void addList() { headers.push(Header{0, 0, 0}); }
+    void reserveLists(int32_t count) { headers.reserve(count); }
+    int32_t listCount() const { return headers.size(); }
+
+    uint32_t size(int32_t list) const { return headers[list].size; }
+    uint32_t capacity(int32_t list) const { return headers[list].capacity; }
+    T* data(int32_t list) { return entries + headers[list].offset; }
+    const T* data(int32_t list) const { return entries + headers[list].offset; }
+    Span operator[](int32_t list) {
+        const Header& h = headers[list];
+        return Span(entries + h.offset, h.size);
+    }
+    const Span operator[](int32_t list) const {
+        const Header& h = headers[list];
+        return Span(entries + h.offset, h.size);
+    }
+
+    // Appends to the list; true when other blocks or the array moved.
+    bool push(int32_t list, const T& value) {
+        Header& h = headers[list];
+        if (h.size < h.capacity) {
+            entries[h.offset + h.size++] = value;
+            return false;
+        }
+        return pushGrowing(list, value);
+    }
+
+    // Cuts the list to `count` entries (no-op when already shorter); the
+    // block keeps its capacity.
+    void truncate(int32_t list, uint32_t count) {
+        Header& h = headers[list];
+        if (count < h.size) h.size = count;
+    }
+
+    // Keeps the entries e with keep(e), in their order.
+    template <typename Keep>
+    void filter(int32_t list, Keep keep) {
+        Header& h = headers[list];
+        T* const first = entries + h.offset;
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < h.size; ++i) {
+            if (keep(first[i])) first[kept++] = first[i];
+        }
+        h.size = kept;
+    }
+
+    // Removes the first entry e with match(e) (there is one), shifting the
+    // following entries down.
+    template <typename Match>
+    void removeFirst(int32_t list, Match match) {
+        Header& h = headers[list];
+        T* const first = entries + h.offset;
+        uint32_t i = 0;
+        while (i < h.size && !match(first[i])) ++i;
+        assert(i < h.size);
+        for (; i + 1 < h.size; ++i) first[i] = first[i + 1];
+        --h.size;
+    }
+
+    // Empties the list and gives its block back.
+    void release(int32_t list) {
+        Header& h = headers[list];
+        freeBlock(h);
+        h = Header{0, 0, 0};
+    }
+
+    // Drops every list and the array.
+    void releaseAll() {
+        FlatLists empty;
+        swap(empty);
+    }
+
+    // Slides the live blocks down over the waste (see above).
+    void compact();
+
+    // Array bookkeeping, in entries.
+    uint32_t usedEntries() const { return used; }
+    uint32_t wastedEntries() const { return wasted; }
+    uint32_t allocatedEntries() const { return allocated; }
+
+private:
+    struct Header {
+        uint32_t offset;
+        uint32_t size;
+        uint32_t capacity;
+    };
+
+    void swap(FlatLists& other) noexcept {
+        std::swap(headers, other.headers);
+        std::swap(entries, other.entries);
+        std::swap(used, other.used);
+        std::swap(allocated, other.allocated);
+        std::swap(wasted, other.wasted);
+    }
+
+    bool endsArray(const Header& h) const { return h.capacity > 0 && h.offset + h.capacity == used; }
+
+    void freeBlock(const Header& h) {
+        if (endsArray(h)) used -= h.capacity;
+        else wasted += h.capacity;
+    }
+
+    // The capacity after `capacity`: half as large again, at least one more.
+    static uint32_t grownCapacity(uint32_t capacity) {
+        const uint64_t grown = static_cast<uint64_t>(capacity) + capacity / 2 + 1;
+        if (grown > INT32_MAX) throw OutOfMemoryException();
+        return static_cast<uint32_t>(grown);
+    }
+
+    bool pushGrowing(int32_t list, const T& value);
+    // Makes `extra` more entries available after `used`; true when blocks
+    // or the array moved.
+    bool makeRoom(uint32_t extra);
+
+    SolverVector<Header> headers;
+    T* entries = nullptr;
+    uint32_t used = 0;       // entries up to the end of the last block
+    uint32_t allocated = 0;  // entries the array can hold
+    uint32_t wasted = 0;     // entries in abandoned blocks below `used`
+};
+
+template <typename T>
+bool FlatLists<T>::pushGrowing(int32_t list, const T& value) {
+    // The value may live in the array; copy it before anything moves.
+    const T copy = value;
+    const uint32_t newCapacity = grownCapacity(headers[list].capacity);
+    // Compaction keeps the offset order of the blocks, so a block that ends
+    // the array still ends it after makeRoom.
+    const bool inPlace = endsArray(headers[list]);
+    const uint32_t extra = inPlace ? newCapacity - headers[list].capacity : newCapacity;
+    bool moved = false;
+    if (static_cast<uint64_t>(used) + extra > allocated) moved = makeRoom(extra);
+
+    Header& h = headers[list];
+    assert(endsArray(h) == inPlace && static_cast<uint64_t>(used) + extra <= allocated);
+    if (!inPlace) {
+        std::memcpy(entries + used, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
+        wasted += h.capacity;
+        h.offset = used;
+    }
+    used = h.offset + newCapacity;
+    h.capacity = newCapacity;
+    entries[h.offset + h.size++] = copy;
+    return moved;
+}
+
+template <typename T>
+bool FlatLists<T>::makeRoom(uint32_t extra) {
+    bool compacted = false;
+    if (wasted > 0 && wasted >= used / 2) {
+        compact();
+        compacted = true;
+        if (static_cast<uint64_t>(used) + extra <= allocated) return true;
+    }
+    uint64_t target = static_cast<uint64_t>(allocated) + allocated / 2 + 16;
+    const uint64_t needed = static_cast<uint64_t>(used) + extra;
+    if (target < needed) target = needed;
+    if (target > UINT32_MAX) {
+        if (needed > UINT32_MAX) throw OutOfMemoryException();
+        target = UINT32_MAX;
+    }
+    const uintptr_t before = reinterpret_cast<uintptr_t>(entries);
+    void* grown = std::realloc(entries, static_cast<size_t>(target) * sizeof(T));
+    if (grown == nullptr) throw OutOfMemoryException();
+    entries = static_cast<T*>(grown);
+    allocated = static_cast<uint32_t>(target);
+    return compacted || reinterpret_cast<uintptr_t>(grown) != before;
+}
+
+template <typename T>
+void FlatLists<T>::compact() {
+    // Blocks in offset order, found by sorting (offset, list) pairs.
+    SolverVector<uint64_t> order;
+    int32_t blocks = 0;
+    for (int32_t i = 0; i < headers.size(); ++i) blocks += headers[i].capacity > 0 ? 1 : 0;
+    order.reserve(blocks);
+    for (int32_t i = 0; i < headers.size(); ++i) {
+        if (headers[i].capacity > 0)
+            order.pushUnchecked((static_cast<uint64_t>(headers[i].offset) << 32) | static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end());
+    uint32_t write = 0;
+    for (uint64_t key : order) {
+        Header& h = headers[static_cast<int32_t>(key & 0xFFFFFFFFu)];
+        if (h.offset != write && h.size > 0)
+            std::memmove(entries + write, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
+        h.offset = write;
+        write += h.capacity;
+    }
+    used = write;
+    wasted = 0;
+}
+
+}  // namespace Glucose
