@@ -7,14 +7,18 @@
 // vector per list this saves the pointer of every header, the allocator's
 // header and rounding of every block, and one allocation per list.
 //
-// Blocks are placed one after the other. A list that outgrows its block
-// moves to the end of the array into a block half as large again (a block
-// that already ends the array just grows in place); the old block only
-// counts as waste. When the array is full and at least half of it is waste,
-// the live blocks slide down in place, in the order of their offsets, so
-// that compaction needs no second array; otherwise the array grows by
-// half. Entry order inside a list never changes: only push, truncate and
-// in-place edits through data() change a list.
+// Capacities follow one fixed chain (0, 1, 2, 4, 7, 11, ...: half as large
+// again, plus one). A list that outgrows its block moves into a block of the
+// next capacity: one given up earlier by another list when there is one
+// (the free blocks of each capacity form a chain through their first
+// entries), otherwise a new block at the end of the array; a block that
+// already ends the array just grows in place. When the array is full and at
+// least half of it lies in free blocks, the live blocks slide down in place,
+// in the order of their offsets, each cut to the smallest capacity of the
+// chain that holds its entries, so that compaction needs no second array;
+// otherwise the array grows by half. Entry order inside a list never
+// changes: only push, truncate, filter, removeFirst and in-place edits
+// through data() change a list.
 //
 // Validity: push may move any block and reallocate the array; it returns
 // true when that happened to a block other than the one pushed to (or to
@@ -25,6 +29,7 @@
 #include "sat/SolverVector.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -36,30 +41,35 @@ namespace Glucose {
 template <typename T>
 class FlatLists {
     static_assert(std::is_trivially_copyable_v<T>, "entries are moved with memmove");
+    static_assert(sizeof(T) >= sizeof(uint32_t), "a free block links to the next through its first entry");
 
 public:
     // A view of one list, valid until the next push into the table.
-    class Span {
+    template <typename E>
+    class View {
     public:
-        Span(T* first, uint32_t count) : first_(first), count_(count) {}
-        T* begin() const { return first_; }
-        T* end() const { return first_ + count_; }
+        View(E* first, uint32_t count) : first_(first), count_(count) {}
+        E* begin() const { return first_; }
+        E* end() const { return first_ + count_; }
         int32_t size() const { return static_cast<int32_t>(count_); }
         bool empty() const { return count_ == 0; }
-        T& operator[](int32_t i) const {
+        E& operator[](int32_t i) const {
             assert(i >= 0 && static_cast<uint32_t>(i) < count_);
             return first_[i];
         }
 
     private:
-        T* first_;
+        E* first_;
         uint32_t count_;
     };
+    using Span = View<T>;
+    using ConstSpan = View<const T>;
 
     FlatLists() = default;
     ~FlatLists() { std::free(entries); }
     // A copy holds the used part of the array only; offsets stay the same.
-    FlatLists(const FlatLists& other) : headers(other.headers), used(other.used), wasted(other.wasted) {
+    FlatLists(const FlatLists& other)
+        : headers(other.headers), freeBlocks(other.freeBlocks), used(other.used), wasted(other.wasted) {
         if (used > 0) {
             entries = static_cast<T*>(std::malloc(static_cast<size_t>(used) * sizeof(T)));
             if (entries == nullptr) throw OutOfMemoryException();
@@ -97,9 +107,9 @@ public:
         const Header& h = headers[list];
         return Span(entries + h.offset, h.size);
     }
-    const Span operator[](int32_t list) const {
+    ConstSpan operator[](int32_t list) const {
         const Header& h = headers[list];
-        return Span(entries + h.offset, h.size);
+        return ConstSpan(entries + h.offset, h.size);
     }
 
     // Appends to the list; true when other blocks or the array moved.
@@ -157,7 +167,7 @@ public:
         swap(empty);
     }
 
-    // Slides the live blocks down over the waste (see above).
+    // Slides the live blocks down over the free ones (see above).
     void compact();
 
     // Array bookkeeping, in entries.
@@ -174,6 +184,7 @@ private:
 
     void swap(FlatLists& other) noexcept {
         std::swap(headers, other.headers);
+        std::swap(freeBlocks, other.freeBlocks);
         std::swap(entries, other.entries);
         std::swap(used, other.used);
         std::swap(allocated, other.allocated);
@@ -182,16 +193,57 @@ private:
 
     bool endsArray(const Header& h) const { return h.capacity > 0 && h.offset + h.capacity == used; }
 
-    void freeBlock(const Header& h) {
-        if (endsArray(h)) used -= h.capacity;
-        else wasted += h.capacity;
+    // The capacity chain (its last entries stay 0 past INT32_MAX) and the
+    // index of a capacity in it.
+    static constexpr int32_t chainLength = 56;
+    static constexpr std::array<uint32_t, chainLength> capacityChain = [] {
+        std::array<uint32_t, chainLength> chain{};
+        uint64_t c = 0;
+        for (int32_t i = 0; i < chainLength && c <= INT32_MAX; ++i) {
+            chain[i] = static_cast<uint32_t>(c);
+            c += c / 2 + 1;
+        }
+        return chain;
+    }();
+    static int32_t stepOf(uint32_t capacity) {
+        int32_t step = 0;
+        while (capacityChain[step] < capacity) ++step;
+        assert(capacityChain[step] == capacity);
+        return step;
     }
-
-    // The capacity after `capacity`: half as large again, at least one more.
+    // The capacity after `capacity` in the chain.
     static uint32_t grownCapacity(uint32_t capacity) {
         const uint64_t grown = static_cast<uint64_t>(capacity) + capacity / 2 + 1;
         if (grown > INT32_MAX) throw OutOfMemoryException();
         return static_cast<uint32_t>(grown);
+    }
+    static constexpr uint32_t noBlock = UINT32_MAX;
+
+    uint32_t linkOf(uint32_t offset) const {
+        uint32_t next;
+        std::memcpy(&next, entries + offset, sizeof next);
+        return next;
+    }
+    void freeBlock(const Header& h) {
+        if (h.capacity == 0) return;
+        if (endsArray(h)) {
+            used -= h.capacity;
+            return;
+        }
+        const int32_t step = stepOf(h.capacity);
+        if (freeBlocks.size() <= step) freeBlocks.growTo(step + 1, noBlock);
+        std::memcpy(entries + h.offset, &freeBlocks[step], sizeof(uint32_t));
+        freeBlocks[step] = h.offset;
+        wasted += h.capacity;
+    }
+    // Takes a free block of `capacity` (noBlock when there is none).
+    uint32_t takeFreeBlock(uint32_t capacity) {
+        const int32_t step = stepOf(capacity);
+        if (freeBlocks.size() <= step || freeBlocks[step] == noBlock) return noBlock;
+        const uint32_t offset = freeBlocks[step];
+        freeBlocks[step] = linkOf(offset);
+        wasted -= capacity;
+        return offset;
     }
 
     bool pushGrowing(int32_t list, const T& value);
@@ -200,10 +252,11 @@ private:
     bool makeRoom(uint32_t extra);
 
     SolverVector<Header> headers;
+    SolverVector<uint32_t> freeBlocks;  // per chain step: first free block or noBlock
     T* entries = nullptr;
     uint32_t used = 0;       // entries up to the end of the last block
     uint32_t allocated = 0;  // entries the array can hold
-    uint32_t wasted = 0;     // entries in abandoned blocks below `used`
+    uint32_t wasted = 0;     // entries in free blocks (all below `used`)
 };
 
 template <typename T>
@@ -211,21 +264,27 @@ bool FlatLists<T>::pushGrowing(int32_t list, const T& value) {
     // The value may live in the array; copy it before anything moves.
     const T copy = value;
     const uint32_t newCapacity = grownCapacity(headers[list].capacity);
-    // Compaction keeps the offset order of the blocks, so a block that ends
-    // the array still ends it after makeRoom.
-    const bool inPlace = endsArray(headers[list]);
-    const uint32_t extra = inPlace ? newCapacity - headers[list].capacity : newCapacity;
     bool moved = false;
-    if (static_cast<uint64_t>(used) + extra > allocated) moved = makeRoom(extra);
-
-    Header& h = headers[list];
-    assert(endsArray(h) == inPlace && static_cast<uint64_t>(used) + extra <= allocated);
-    if (!inPlace) {
-        std::memcpy(entries + used, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
-        wasted += h.capacity;
-        h.offset = used;
+    if (endsArray(headers[list])) {
+        // Compaction keeps the offset order of the blocks, so the block
+        // still ends the array after makeRoom.
+        const uint32_t extra = newCapacity - headers[list].capacity;
+        if (static_cast<uint64_t>(used) + extra > allocated) moved = makeRoom(extra);
+        assert(endsArray(headers[list]));
+        used += extra;
+    } else {
+        uint32_t target = takeFreeBlock(newCapacity);
+        if (target == noBlock) {
+            if (static_cast<uint64_t>(used) + newCapacity > allocated) moved = makeRoom(newCapacity);
+            target = used;
+            used += newCapacity;
+        }
+        Header& h = headers[list];
+        std::memcpy(entries + target, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
+        freeBlock(h);
+        h.offset = target;
     }
-    used = h.offset + newCapacity;
+    Header& h = headers[list];
     h.capacity = newCapacity;
     entries[h.offset + h.size++] = copy;
     return moved;
@@ -271,11 +330,15 @@ void FlatLists<T>::compact() {
         Header& h = headers[static_cast<int32_t>(key & 0xFFFFFFFFu)];
         if (h.offset != write && h.size > 0)
             std::memmove(entries + write, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
-        h.offset = write;
-        write += h.capacity;
+        uint32_t capacity = 0;
+        while (capacity < h.size) capacity = grownCapacity(capacity);
+        h.offset = capacity > 0 ? write : 0;
+        h.capacity = capacity;
+        write += capacity;
     }
     used = write;
     wasted = 0;
+    freeBlocks.clear();
 }
 
 }  // namespace Glucose

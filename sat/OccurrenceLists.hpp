@@ -23,6 +23,7 @@ namespace Glucose {
 class OccurrenceLists {
 public:
     using List = FlatLists<ClauseRef>::Span;
+    using ConstList = FlatLists<ClauseRef>::ConstSpan;
 
     explicit OccurrenceLists(const ClauseArena* owner = nullptr) : arena(owner) {}
 
@@ -38,7 +39,7 @@ public:
 
     // The list of v, valid until the next push.
     List operator[](Variable v) { return lists[v]; }
-    const List operator[](Variable v) const { return lists[v]; }
+    ConstList operator[](Variable v) const { return lists[v]; }
     int32_t size(Variable v) const { return static_cast<int32_t>(lists.size(v)); }
     void push(Variable v, ClauseRef c) { lists.push(v, c); }
     void truncate(Variable v, int32_t count) { lists.truncate(v, static_cast<uint32_t>(count)); }

@@ -31,6 +31,7 @@ struct WatchEntry {
 class WatchTable {
 public:
     using List = FlatLists<WatchEntry>::Span;
+    using ConstList = FlatLists<WatchEntry>::ConstSpan;
 
     explicit WatchTable(const ClauseArena* owner = nullptr) : arena(owner) {}
 
@@ -50,7 +51,7 @@ public:
 
     // The list of p, valid until the next push into this table.
     List operator[](Literal p) { return lists[p]; }
-    const List operator[](Literal p) const { return lists[p]; }
+    ConstList operator[](Literal p) const { return lists[p]; }
     int32_t literalCount() const { return lists.listCount(); }
 
     // Appends to the list of p; true when other lists of the table moved.

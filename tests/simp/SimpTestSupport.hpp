@@ -80,7 +80,7 @@ inline void expectConsistentBookkeeping(Glucose::SimpSolver& solver) {
         // Watched by its first two literals in the table of its kind.
         const WatchTable& table = clause.size() == 2 ? solver.binaryWatches : solver.longWatches;
         for (int i = 0; i < 2; ++i) {
-            const WatchTable::List list = table[negate(clause[i])];
+            const WatchTable::ConstList list = table[negate(clause[i])];
             bool found = false;
             for (const WatchEntry& w : list) found |= w.clause == c;
             EXPECT_TRUE(found);
