@@ -170,6 +170,25 @@ public:
     // Slides the live blocks down over the free ones (see above).
     void compact();
 
+    // When fewer than half of the array's entries are in use (after many
+    // lists emptied, as elimination leaves them), compacts and gives the
+    // rest of the array back.
+    void shrinkIfSparse() {
+        uint64_t inUse = 0;
+        for (int32_t i = 0; i < headers.size(); ++i) inUse += headers[i].size;
+        if (inUse * 2 >= allocated) return;
+        compact();
+        if (used == 0) {
+            std::free(entries);
+            entries = nullptr;
+        } else {
+            void* shrunk = std::realloc(entries, static_cast<size_t>(used) * sizeof(T));
+            if (shrunk == nullptr) return;  // the larger array stays in use
+            entries = static_cast<T*>(shrunk);
+        }
+        allocated = used;
+    }
+
     // Array bookkeeping, in entries.
     uint32_t usedEntries() const { return used; }
     uint32_t wastedEntries() const { return wasted; }

@@ -165,8 +165,7 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
     if (turnOffElimination) {
         // Preprocessing is over for good: later calls search the simplified
         // clauses and only extend their models.
-        preprocessingActive = false;
-        releasePreprocessingStructures();
+        finishPreprocessing();
     }
 
     if (!eliminationRecord.empty() && !silentRun) {
