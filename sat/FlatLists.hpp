@@ -2,10 +2,13 @@
 // FlatLists: many small growable lists (the watch lists of every literal,
 // the occurrence lists of every variable) in one flat block of entries.
 //
-// A list is a header of three 32-bit words: the offset of its block in the
-// entry array, its size and its block's capacity. Compared with one heap
-// vector per list this saves the pointer of every header, the allocator's
-// header and rounding of every block, and one allocation per list.
+// A list is a header of two 32-bit words: the offset of its block in the
+// entry array, and its size (low 26 bits) together with the step of its
+// block's capacity in the capacity chain (high 6 bits). Compared with one
+// heap vector per list this halves the header and saves the allocator's
+// header and rounding of every block and one allocation per list. A list
+// holds at most maxListSize entries (about 67 million); one more raises
+// OutOfMemoryException, as other limits of the solver's storage do.
 //
 // Capacities follow one fixed chain (0, 1, 2, 4, 7, 11, ...: half as large
 // again, plus one). A list that outgrows its block moves into a block of the
@@ -44,6 +47,8 @@ class FlatLists {
     static_assert(sizeof(T) >= sizeof(uint32_t), "a free block links to the next through its first entry");
 
 public:
+    static constexpr uint32_t maxListSize = (1u << 26) - 1;
+
     // A view of one list, valid until the next push into the table.
     template <typename E>
     class View {
@@ -95,28 +100,30 @@ public:
     }
 
     // Adds an empty list; its index is the previous listCount().
-    void addList() { headers.push(Header{0, 0, 0}); }
+    void addList() { headers.push(Header{0, 0}); }
     void reserveLists(int32_t count) { headers.reserve(count); }
     int32_t listCount() const { return headers.size(); }
 
-    uint32_t size(int32_t list) const { return headers[list].size; }
-    uint32_t capacity(int32_t list) const { return headers[list].capacity; }
+    uint32_t size(int32_t list) const { return headers[list].size(); }
+    uint32_t capacity(int32_t list) const { return capacityChain[headers[list].step()]; }
     T* data(int32_t list) { return entries + headers[list].offset; }
     const T* data(int32_t list) const { return entries + headers[list].offset; }
     Span operator[](int32_t list) {
         const Header& h = headers[list];
-        return Span(entries + h.offset, h.size);
+        return Span(entries + h.offset, h.size());
     }
     ConstSpan operator[](int32_t list) const {
         const Header& h = headers[list];
-        return ConstSpan(entries + h.offset, h.size);
+        return ConstSpan(entries + h.offset, h.size());
     }
 
-    // Appends to the list; true when other blocks or the array moved.
+    // Appends to the list; true when other lists or the array moved.
     bool push(int32_t list, const T& value) {
         Header& h = headers[list];
-        if (h.size < h.capacity) {
-            entries[h.offset + h.size++] = value;
+        const uint32_t n = h.size();
+        if (n < capacityChain[h.step()]) {
+            entries[h.offset + n] = value;
+            ++h.sizeAndStep;  // no carry: capacities stop at maxListSize
             return false;
         }
         return pushGrowing(list, value);
@@ -126,7 +133,7 @@ public:
     // block keeps its capacity.
     void truncate(int32_t list, uint32_t count) {
         Header& h = headers[list];
-        if (count < h.size) h.size = count;
+        if (count < h.size()) h.setSize(count);
     }
 
     // Keeps the entries e with keep(e), in their order.
@@ -134,11 +141,12 @@ public:
     void filter(int32_t list, Keep keep) {
         Header& h = headers[list];
         T* const first = entries + h.offset;
+        const uint32_t n = h.size();
         uint32_t kept = 0;
-        for (uint32_t i = 0; i < h.size; ++i) {
+        for (uint32_t i = 0; i < n; ++i) {
             if (keep(first[i])) first[kept++] = first[i];
         }
-        h.size = kept;
+        h.setSize(kept);
     }
 
     // Removes the first entry e with match(e) (there is one), shifting the
@@ -147,18 +155,19 @@ public:
     void removeFirst(int32_t list, Match match) {
         Header& h = headers[list];
         T* const first = entries + h.offset;
+        const uint32_t n = h.size();
         uint32_t i = 0;
-        while (i < h.size && !match(first[i])) ++i;
-        assert(i < h.size);
-        for (; i + 1 < h.size; ++i) first[i] = first[i + 1];
-        --h.size;
+        while (i < n && !match(first[i])) ++i;
+        assert(i < n);
+        for (; i + 1 < n; ++i) first[i] = first[i + 1];
+        h.setSize(n - 1);
     }
 
     // Empties the list and gives its block back.
     void release(int32_t list) {
         Header& h = headers[list];
         freeBlock(h);
-        h = Header{0, 0, 0};
+        h = Header{0, 0};
     }
 
     // Drops every list and the array.
@@ -173,21 +182,7 @@ public:
     // When fewer than half of the array's entries are in use (after many
     // lists emptied, as elimination leaves them), compacts and gives the
     // rest of the array back.
-    void shrinkIfSparse() {
-        uint64_t inUse = 0;
-        for (int32_t i = 0; i < headers.size(); ++i) inUse += headers[i].size;
-        if (inUse * 2 >= allocated) return;
-        compact();
-        if (used == 0) {
-            std::free(entries);
-            entries = nullptr;
-        } else {
-            void* shrunk = std::realloc(entries, static_cast<size_t>(used) * sizeof(T));
-            if (shrunk == nullptr) return;  // the larger array stays in use
-            entries = static_cast<T*>(shrunk);
-        }
-        allocated = used;
-    }
+    void shrinkIfSparse();
 
     // Array bookkeeping, in entries.
     uint32_t usedEntries() const { return used; }
@@ -195,11 +190,31 @@ public:
     uint32_t allocatedEntries() const { return allocated; }
 
 private:
+    static constexpr uint32_t sizeMask = maxListSize;
+    static constexpr int32_t stepShift = 26;
+
     struct Header {
         uint32_t offset;
-        uint32_t size;
-        uint32_t capacity;
+        uint32_t sizeAndStep;
+        uint32_t size() const { return sizeAndStep & sizeMask; }
+        int32_t step() const { return static_cast<int32_t>(sizeAndStep >> stepShift); }
+        void setSize(uint32_t n) { sizeAndStep = (sizeAndStep & ~sizeMask) | n; }
+        void setStep(int32_t s) { sizeAndStep = (static_cast<uint32_t>(s) << stepShift) | size(); }
     };
+
+    // The capacity chain, cut at maxListSize (its last step; the steps after
+    // it are never used).
+    static constexpr int32_t chainLength = 64;
+    static constexpr std::array<uint32_t, chainLength> capacityChain = [] {
+        std::array<uint32_t, chainLength> chain{};
+        uint64_t c = 0;
+        for (int32_t i = 0; i < chainLength; ++i) {
+            chain[i] = static_cast<uint32_t>(std::min<uint64_t>(c, maxListSize));
+            c += c / 2 + 1;
+        }
+        return chain;
+    }();
+    static constexpr uint32_t noBlock = UINT32_MAX;
 
     void swap(FlatLists& other) noexcept {
         std::swap(headers, other.headers);
@@ -210,58 +225,29 @@ private:
         std::swap(wasted, other.wasted);
     }
 
-    bool endsArray(const Header& h) const { return h.capacity > 0 && h.offset + h.capacity == used; }
+    bool endsArray(const Header& h) const {
+        const uint32_t c = capacityChain[h.step()];
+        return c > 0 && h.offset + c == used;
+    }
 
-    // The capacity chain (its last entries stay 0 past INT32_MAX) and the
-    // index of a capacity in it.
-    static constexpr int32_t chainLength = 56;
-    static constexpr std::array<uint32_t, chainLength> capacityChain = [] {
-        std::array<uint32_t, chainLength> chain{};
-        uint64_t c = 0;
-        for (int32_t i = 0; i < chainLength && c <= INT32_MAX; ++i) {
-            chain[i] = static_cast<uint32_t>(c);
-            c += c / 2 + 1;
-        }
-        return chain;
-    }();
-    static int32_t stepOf(uint32_t capacity) {
-        int32_t step = 0;
-        while (capacityChain[step] < capacity) ++step;
-        assert(capacityChain[step] == capacity);
-        return step;
-    }
-    // The capacity after `capacity` in the chain.
-    static uint32_t grownCapacity(uint32_t capacity) {
-        const uint64_t grown = static_cast<uint64_t>(capacity) + capacity / 2 + 1;
-        if (grown > INT32_MAX) throw OutOfMemoryException();
-        return static_cast<uint32_t>(grown);
-    }
-    static constexpr uint32_t noBlock = UINT32_MAX;
-
-    uint32_t linkOf(uint32_t offset) const {
-        uint32_t next;
-        std::memcpy(&next, entries + offset, sizeof next);
-        return next;
-    }
     void freeBlock(const Header& h) {
-        if (h.capacity == 0) return;
+        const uint32_t c = capacityChain[h.step()];
+        if (c == 0) return;
         if (endsArray(h)) {
-            used -= h.capacity;
+            used -= c;
             return;
         }
-        const int32_t step = stepOf(h.capacity);
-        if (freeBlocks.size() <= step) freeBlocks.growTo(step + 1, noBlock);
-        std::memcpy(entries + h.offset, &freeBlocks[step], sizeof(uint32_t));
-        freeBlocks[step] = h.offset;
-        wasted += h.capacity;
+        if (freeBlocks.size() <= h.step()) freeBlocks.growTo(h.step() + 1, noBlock);
+        std::memcpy(entries + h.offset, &freeBlocks[h.step()], sizeof(uint32_t));
+        freeBlocks[h.step()] = h.offset;
+        wasted += c;
     }
-    // Takes a free block of `capacity` (noBlock when there is none).
-    uint32_t takeFreeBlock(uint32_t capacity) {
-        const int32_t step = stepOf(capacity);
+    // Takes a free block of chain step `step` (noBlock when there is none).
+    uint32_t takeFreeBlock(int32_t step) {
         if (freeBlocks.size() <= step || freeBlocks[step] == noBlock) return noBlock;
         const uint32_t offset = freeBlocks[step];
-        freeBlocks[step] = linkOf(offset);
-        wasted -= capacity;
+        std::memcpy(&freeBlocks[step], entries + offset, sizeof(uint32_t));
+        wasted -= capacityChain[step];
         return offset;
     }
 
@@ -280,32 +266,37 @@ private:
 
 template <typename T>
 bool FlatLists<T>::pushGrowing(int32_t list, const T& value) {
+    if (headers[list].size() == maxListSize) throw OutOfMemoryException();
     // The value may live in the array; copy it before anything moves.
     const T copy = value;
-    const uint32_t newCapacity = grownCapacity(headers[list].capacity);
+    const int32_t oldStep = headers[list].step();
+    const int32_t newStep = oldStep + 1;
+    const uint32_t oldCapacity = capacityChain[oldStep];
+    const uint32_t newCapacity = capacityChain[newStep];
     bool moved = false;
     if (endsArray(headers[list])) {
-        // Compaction keeps the offset order of the blocks, so the block
-        // still ends the array after makeRoom.
-        const uint32_t extra = newCapacity - headers[list].capacity;
+        // Compaction keeps the offset order of the blocks and cannot cut a
+        // full block, so the block still ends the array after makeRoom.
+        const uint32_t extra = newCapacity - oldCapacity;
         if (static_cast<uint64_t>(used) + extra > allocated) moved = makeRoom(extra);
         assert(endsArray(headers[list]));
         used += extra;
     } else {
-        uint32_t target = takeFreeBlock(newCapacity);
+        uint32_t target = takeFreeBlock(newStep);
         if (target == noBlock) {
             if (static_cast<uint64_t>(used) + newCapacity > allocated) moved = makeRoom(newCapacity);
             target = used;
             used += newCapacity;
         }
         Header& h = headers[list];
-        std::memcpy(entries + target, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
+        std::memcpy(entries + target, entries + h.offset, static_cast<size_t>(h.size()) * sizeof(T));
         freeBlock(h);
         h.offset = target;
     }
     Header& h = headers[list];
-    h.capacity = newCapacity;
-    entries[h.offset + h.size++] = copy;
+    h.setStep(newStep);
+    entries[h.offset + h.size()] = copy;
+    ++h.sizeAndStep;
     return moved;
 }
 
@@ -337,27 +328,45 @@ void FlatLists<T>::compact() {
     // Blocks in offset order, found by sorting (offset, list) pairs.
     SolverVector<uint64_t> order;
     int32_t blocks = 0;
-    for (int32_t i = 0; i < headers.size(); ++i) blocks += headers[i].capacity > 0 ? 1 : 0;
+    for (int32_t i = 0; i < headers.size(); ++i) blocks += headers[i].step() > 0 ? 1 : 0;
     order.reserve(blocks);
     for (int32_t i = 0; i < headers.size(); ++i) {
-        if (headers[i].capacity > 0)
+        if (headers[i].step() > 0)
             order.pushUnchecked((static_cast<uint64_t>(headers[i].offset) << 32) | static_cast<uint32_t>(i));
     }
     std::sort(order.begin(), order.end());
     uint32_t write = 0;
     for (uint64_t key : order) {
         Header& h = headers[static_cast<int32_t>(key & 0xFFFFFFFFu)];
-        if (h.offset != write && h.size > 0)
-            std::memmove(entries + write, entries + h.offset, static_cast<size_t>(h.size) * sizeof(T));
-        uint32_t capacity = 0;
-        while (capacity < h.size) capacity = grownCapacity(capacity);
-        h.offset = capacity > 0 ? write : 0;
-        h.capacity = capacity;
-        write += capacity;
+        const uint32_t n = h.size();
+        if (h.offset != write && n > 0)
+            std::memmove(entries + write, entries + h.offset, static_cast<size_t>(n) * sizeof(T));
+        int32_t step = 0;
+        while (capacityChain[step] < n) ++step;
+        h.offset = step > 0 ? write : 0;
+        h.setStep(step);
+        write += capacityChain[step];
     }
     used = write;
     wasted = 0;
     freeBlocks.clear();
+}
+
+template <typename T>
+void FlatLists<T>::shrinkIfSparse() {
+    uint64_t inUse = 0;
+    for (int32_t i = 0; i < headers.size(); ++i) inUse += headers[i].size();
+    if (inUse * 2 >= allocated) return;
+    compact();
+    if (used == 0) {
+        std::free(entries);
+        entries = nullptr;
+    } else {
+        void* shrunk = std::realloc(entries, static_cast<size_t>(used) * sizeof(T));
+        if (shrunk == nullptr) return;  // the larger array stays in use
+        entries = static_cast<T*>(shrunk);
+    }
+    allocated = used;
 }
 
 }  // namespace Glucose
