@@ -117,8 +117,9 @@ public:
         return ConstSpan(entries + h.offset, h.size());
     }
 
-    // Appends to the list; true when other lists or the array moved.
-    bool push(int32_t list, const T& value) {
+    // Appends to the list; true when other lists or the array moved. The
+    // value is taken by copy, so it may be an entry of the array itself.
+    bool push(int32_t list, T value) {
         Header& h = headers[list];
         const uint32_t n = h.size();
         if (n < capacityChain[h.step()]) {
@@ -127,6 +128,13 @@ public:
             return false;
         }
         return pushGrowing(list, value);
+    }
+
+    // Removes the last `count` entries (at most the list's size); the block
+    // keeps its capacity.
+    void shrinkBy(int32_t list, uint32_t count) {
+        assert(count <= headers[list].size());
+        headers[list].sizeAndStep -= count;  // no borrow: count <= size
     }
 
     // Cuts the list to `count` entries (no-op when already shorter); the
@@ -251,7 +259,7 @@ private:
         return offset;
     }
 
-    bool pushGrowing(int32_t list, const T& value);
+    bool pushGrowing(int32_t list, T value);
     // Makes `extra` more entries available after `used`; true when blocks
     // or the array moved.
     bool makeRoom(uint32_t extra);
@@ -265,10 +273,8 @@ private:
 };
 
 template <typename T>
-bool FlatLists<T>::pushGrowing(int32_t list, const T& value) {
+bool FlatLists<T>::pushGrowing(int32_t list, T value) {
     if (headers[list].size() == maxListSize) throw OutOfMemoryException();
-    // The value may live in the array; copy it before anything moves.
-    const T copy = value;
     const int32_t oldStep = headers[list].step();
     const int32_t newStep = oldStep + 1;
     const uint32_t oldCapacity = capacityChain[oldStep];
@@ -295,7 +301,7 @@ bool FlatLists<T>::pushGrowing(int32_t list, const T& value) {
     }
     Header& h = headers[list];
     h.setStep(newStep);
-    entries[h.offset + h.size()] = copy;
+    entries[h.offset + h.size()] = value;
     ++h.sizeAndStep;
     return moved;
 }

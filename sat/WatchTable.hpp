@@ -55,10 +55,11 @@ public:
     int32_t literalCount() const { return lists.listCount(); }
 
     // Appends to the list of p; true when other lists of the table moved.
-    bool push(Literal p, const WatchEntry& w) { return lists.push(p, w); }
+    bool push(Literal p, WatchEntry w) { return lists.push(p, w); }
     WatchEntry* data(Literal p) { return lists.data(p); }
     uint32_t size(Literal p) const { return lists.size(p); }
     void truncate(Literal p, uint32_t count) { lists.truncate(p, count); }
+    void shrinkBy(Literal p, uint32_t count) { lists.shrinkBy(p, count); }
     // Gives the (empty) list's memory back.
     void release(Literal p) { lists.release(p); }
 

@@ -57,11 +57,10 @@ ClauseRef Solver::propagateUnits() {
 
         // Long clauses.
         const Literal falseLiteral = negate(p);
-        const uint32_t listSize = longWatches.size(p);
         WatchEntry* base = longWatches.data(p);
         WatchEntry* i = base;
         WatchEntry* j = base;
-        WatchEntry* end = base + listSize;
+        WatchEntry* end = base + longWatches.size(p);
         while (i != end) {
             const Literal blocker = i->blocker;
             if (isTrueLit(blocker)) {
@@ -93,7 +92,7 @@ ClauseRef Solver::propagateUnits() {
                         WatchEntry* const rebased = longWatches.data(p);
                         i = rebased + (i - base);
                         j = rebased + (j - base);
-                        end = rebased + listSize;
+                        end = rebased + (end - base);
                         base = rebased;
                     }
                     moved = true;
@@ -112,7 +111,7 @@ ClauseRef Solver::propagateUnits() {
                 assignLiteral(first, cr);
             }
         }
-        longWatches.truncate(p, static_cast<uint32_t>(j - base));
+        longWatches.shrinkBy(p, static_cast<uint32_t>(end - j));
         if (conflict != noClause) break;
     }
 
