@@ -11,6 +11,7 @@
 // lists, so views are fetched again after inserting a clause.
 
 #include "sat/ClauseArena.hpp"
+#include "sat/DirtyLists.hpp"
 #include "sat/FlatLists.hpp"
 #include "sat/SolverVector.hpp"
 #include "sat/Types.hpp"
@@ -29,11 +30,11 @@ public:
 
     void addVariable() {
         lists.addList();
-        dirtyFlags.push(0);
+        dirty.addList();
     }
     void reserveVariables(int32_t count) {
         lists.reserveLists(count);
-        dirtyFlags.reserve(count);
+        dirty.reserveLists(count);
     }
     int32_t variableCount() const { return lists.listCount(); }
 
@@ -46,27 +47,19 @@ public:
 
     // The list of v with the references to deleted clauses dropped.
     List cleaned(Variable v) {
-        if (dirtyFlags[v] != 0) cleanList(v);
+        if (dirty.contains(v)) cleanList(v);
         return lists[v];
     }
 
-    void markDirty(Variable v) {
-        if (dirtyFlags[v] == 0) {
-            dirtyFlags[v] = 1;
-            dirtyVariables.push(v);
-        }
-    }
+    void markDirty(Variable v) { dirty.mark(v); }
 
     void cleanAll() {
-        for (Variable v : dirtyVariables) {
-            if (dirtyFlags[v] != 0) cleanList(v);
-        }
-        dirtyVariables.clear();
+        dirty.cleanAll([this](Variable v) { dropDeleted(v); });
     }
 
     void cleanList(Variable v) {
-        lists.filter(v, [this](ClauseRef c) { return arena->clause(c).mark() != 1; });
-        dirtyFlags[v] = 0;
+        dropDeleted(v);
+        dirty.unmark(v);
     }
 
     // Removes the reference to c from the list of v at once (order kept).
@@ -77,20 +70,23 @@ public:
     // Frees the memory of v's list (v was eliminated).
     void release(Variable v) {
         lists.release(v);
-        dirtyFlags[v] = 0;
+        dirty.unmark(v);
     }
 
     // Drops every list (preprocessing is over).
     void releaseAll() {
         lists.releaseAll();
-        dirtyFlags.clear(true);
-        dirtyVariables.clear(true);
+        dirty.releaseAll();
     }
 
     FlatLists<ClauseRef> lists;
-    SolverVector<uint8_t> dirtyFlags;
-    SolverVector<Variable> dirtyVariables;
+    DirtyLists dirty;
     const ClauseArena* arena;
+
+private:
+    void dropDeleted(Variable v) {
+        lists.filter(v, [this](ClauseRef c) { return arena->clause(c).mark() != 1; });
+    }
 };
 
 }  // namespace Glucose

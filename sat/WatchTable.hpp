@@ -15,6 +15,7 @@
 // may move other lists, so views and pointers are fetched again after it.
 
 #include "sat/ClauseArena.hpp"
+#include "sat/DirtyLists.hpp"
 #include "sat/FlatLists.hpp"
 #include "sat/SolverVector.hpp"
 #include "sat/Types.hpp"
@@ -39,14 +40,14 @@ public:
     void addVariable() {
         lists.addList();
         lists.addList();
-        dirtyFlags.push(0);
-        dirtyFlags.push(0);
+        dirty.addList();
+        dirty.addList();
     }
 
     // Room for the lists of `count` variables.
     void reserveVariables(int32_t count) {
         lists.reserveLists(2 * count);
-        dirtyFlags.reserve(2 * count);
+        dirty.reserveLists(2 * count);
     }
 
     // The list of p, valid until the next push into this table.
@@ -63,25 +64,17 @@ public:
     // Gives the (empty) list's memory back.
     void release(Literal p) { lists.release(p); }
 
-    void markDirty(Literal p) {
-        if (dirtyFlags[p] == 0) {
-            dirtyFlags[p] = 1;
-            dirtyLiterals.push(p);
-        }
-    }
+    void markDirty(Literal p) { dirty.mark(p); }
 
     // Drops the entries of deleted clauses from every dirty list.
     void cleanAll() {
-        for (Literal p : dirtyLiterals) {
-            if (dirtyFlags[p] != 0) cleanList(p);
-        }
-        dirtyLiterals.clear();
+        dirty.cleanAll([this](Literal p) { dropDeleted(p); });
     }
 
     // Cleans one list now and clears its dirty flag.
     void cleanList(Literal p) {
-        lists.filter(p, [this](const WatchEntry& w) { return arena->clause(w.clause).mark() != 1; });
-        dirtyFlags[p] = 0;
+        dropDeleted(p);
+        dirty.unmark(p);
     }
 
     // Removes the entry of clause c from the list of p at once, shifting the
@@ -91,9 +84,13 @@ public:
     }
 
     FlatLists<WatchEntry> lists;
-    SolverVector<uint8_t> dirtyFlags;
-    SolverVector<Literal> dirtyLiterals;
+    DirtyLists dirty;
     const ClauseArena* arena;
+
+private:
+    void dropDeleted(Literal p) {
+        lists.filter(p, [this](const WatchEntry& w) { return arena->clause(w.clause).mark() != 1; });
+    }
 };
 
 }  // namespace Glucose
