@@ -88,6 +88,21 @@ TEST(FlatLists, RandomOperationsMatchModel) {
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(compactions, 0) << "the waste must be reclaimed on its own";
+
+    // Emptying most lists leaves the array sparse: it shrinks to its live
+    // blocks, which keep their entries.
+    for (size_t i = 1; i < model.size(); ++i) {
+        lists.truncate(static_cast<int32_t>(i), 0);
+        model[i].clear();
+    }
+    for (uint32_t k = 0; k < 5; ++k) {
+        lists.push(0, k);
+        model[0].push_back(k);
+    }
+    lists.shrinkIfSparse();
+    expectSame(lists, model, -1);
+    EXPECT_EQ(lists.allocatedEntries(), lists.usedEntries());
+    EXPECT_EQ(lists.usedEntries(), lists.capacity(0));
 }
 
 TEST(FlatLists, PushWithoutMoveKeepsOtherListsInPlace) {
