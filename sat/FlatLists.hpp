@@ -3,8 +3,10 @@
 // the occurrence lists of every variable) in one flat block of entries.
 //
 // A list is a header of two 32-bit words: the offset of its block in the
-// entry array, and its size (low 26 bits) together with the step of its
-// block's capacity in the capacity chain (high 6 bits). Compared with one
+// entry array, and its size (high 26 bits) together with the step of its
+// block's capacity in the capacity chain (low 6 bits). With the step in the
+// low bits, "the block is full" is one comparison of the whole word with the
+// word of a full block of that step (fullWord). Compared with one
 // heap vector per list this halves the header and saves the allocator's
 // header and rounding of every block and one allocation per list. A list
 // holds at most maxListSize entries (about 67 million); one more raises
@@ -121,10 +123,10 @@ public:
     // value is taken by copy, so it may be an entry of the array itself.
     bool push(int32_t list, T value) {
         Header& h = headers[list];
-        const uint32_t n = h.size();
-        if (n < capacityChain[h.step()]) {
-            entries[h.offset + n] = value;
-            ++h.sizeAndStep;  // no carry: capacities stop at maxListSize
+        const uint32_t word = h.sizeAndStep;
+        if (word < fullWord[word & stepMask]) {
+            entries[h.offset + (word >> sizeShift)] = value;
+            h.sizeAndStep = word + sizeUnit;  // no carry: capacities stop at maxListSize
             return false;
         }
         return pushGrowing(list, value);
@@ -134,7 +136,7 @@ public:
     // keeps its capacity.
     void shrinkBy(int32_t list, uint32_t count) {
         assert(count <= headers[list].size());
-        headers[list].sizeAndStep -= count;  // no borrow: count <= size
+        headers[list].sizeAndStep -= count << sizeShift;  // no borrow: count <= size
     }
 
     // Cuts the list to `count` entries (no-op when already shorter); the
@@ -198,16 +200,17 @@ public:
     uint32_t allocatedEntries() const { return allocated; }
 
 private:
-    static constexpr uint32_t sizeMask = maxListSize;
-    static constexpr int32_t stepShift = 26;
+    static constexpr int32_t sizeShift = 6;
+    static constexpr uint32_t sizeUnit = 1u << sizeShift;
+    static constexpr uint32_t stepMask = sizeUnit - 1;
 
     struct Header {
         uint32_t offset;
         uint32_t sizeAndStep;
-        uint32_t size() const { return sizeAndStep & sizeMask; }
-        int32_t step() const { return static_cast<int32_t>(sizeAndStep >> stepShift); }
-        void setSize(uint32_t n) { sizeAndStep = (sizeAndStep & ~sizeMask) | n; }
-        void setStep(int32_t s) { sizeAndStep = (static_cast<uint32_t>(s) << stepShift) | size(); }
+        uint32_t size() const { return sizeAndStep >> sizeShift; }
+        int32_t step() const { return static_cast<int32_t>(sizeAndStep & stepMask); }
+        void setSize(uint32_t n) { sizeAndStep = (n << sizeShift) | (sizeAndStep & stepMask); }
+        void setStep(int32_t s) { sizeAndStep = (sizeAndStep & ~stepMask) | static_cast<uint32_t>(s); }
     };
 
     // The capacity chain, cut at maxListSize (its last step; the steps after
@@ -221,6 +224,13 @@ private:
             c += c / 2 + 1;
         }
         return chain;
+    }();
+    // The header word of a full block of each step.
+    static constexpr std::array<uint32_t, chainLength> fullWord = [] {
+        std::array<uint32_t, chainLength> words{};
+        for (int32_t i = 0; i < chainLength; ++i)
+            words[i] = (capacityChain[i] << sizeShift) | static_cast<uint32_t>(i);
+        return words;
     }();
     static constexpr uint32_t noBlock = UINT32_MAX;
 
@@ -302,7 +312,7 @@ bool FlatLists<T>::pushGrowing(int32_t list, T value) {
     Header& h = headers[list];
     h.setStep(newStep);
     entries[h.offset + h.size()] = value;
-    ++h.sizeAndStep;
+    h.sizeAndStep += sizeUnit;
     return moved;
 }
 
