@@ -25,11 +25,15 @@
 // changes: only push, truncate, filter, removeFirst and in-place edits
 // through data() change a list.
 //
+// The array lives in BlockStorage, which maps large arrays directly so that
+// growing them leaves no stale copies behind.
+//
 // Validity: push may move any block and reallocate the array; it returns
 // true when that happened to a block other than the one pushed to (or to
 // the array), after which pointers and spans of every list are stale and
 // must be fetched again. Nothing else moves blocks.
 
+#include "sat/BlockStorage.hpp"
 #include "sat/OutOfMemoryException.hpp"
 #include "sat/SolverVector.hpp"
 
@@ -73,13 +77,12 @@ public:
     using ConstSpan = View<const T>;
 
     FlatLists() = default;
-    ~FlatLists() { std::free(entries); }
+    ~FlatLists() { BlockStorage::release(entries, bytesOf(allocated)); }
     // A copy holds the used part of the array only; offsets stay the same.
     FlatLists(const FlatLists& other)
         : headers(other.headers), freeBlocks(other.freeBlocks), used(other.used), wasted(other.wasted) {
         if (used > 0) {
-            entries = static_cast<T*>(std::malloc(static_cast<size_t>(used) * sizeof(T)));
-            if (entries == nullptr) throw OutOfMemoryException();
+            entries = static_cast<T*>(BlockStorage::resize(nullptr, 0, bytesOf(used)));
             std::memcpy(entries, other.entries, static_cast<size_t>(used) * sizeof(T));
             allocated = used;
         }
@@ -243,6 +246,8 @@ private:
         std::swap(wasted, other.wasted);
     }
 
+    static size_t bytesOf(uint32_t count) { return static_cast<size_t>(count) * sizeof(T); }
+
     bool endsArray(const Header& h) const {
         const uint32_t c = capacityChain[h.step()];
         return c > 0 && h.offset + c == used;
@@ -332,8 +337,7 @@ bool FlatLists<T>::makeRoom(uint32_t extra) {
         target = UINT32_MAX;
     }
     const uintptr_t before = reinterpret_cast<uintptr_t>(entries);
-    void* grown = std::realloc(entries, static_cast<size_t>(target) * sizeof(T));
-    if (grown == nullptr) throw OutOfMemoryException();
+    void* grown = BlockStorage::resize(entries, bytesOf(allocated), bytesOf(static_cast<uint32_t>(target)));
     entries = static_cast<T*>(grown);
     allocated = static_cast<uint32_t>(target);
     return compacted || reinterpret_cast<uintptr_t>(grown) != before;
@@ -375,12 +379,10 @@ void FlatLists<T>::shrinkIfSparse() {
     if (inUse * 2 >= allocated) return;
     compact();
     if (used == 0) {
-        std::free(entries);
+        BlockStorage::release(entries, bytesOf(allocated));
         entries = nullptr;
     } else {
-        void* shrunk = std::realloc(entries, static_cast<size_t>(used) * sizeof(T));
-        if (shrunk == nullptr) return;  // the larger array stays in use
-        entries = static_cast<T*>(shrunk);
+        entries = static_cast<T*>(BlockStorage::resize(entries, bytesOf(allocated), bytesOf(used)));
     }
     allocated = used;
 }

@@ -1,8 +1,10 @@
 // The flat list storage of the watch tables and occurrence lists: random
 // operations against a vector-of-vectors model (growth, moves to the end,
 // compaction, filtering and removal in order, copies), and the promise that
-// a push which reports no move leaves the other lists where they were.
+// a push which reports no move leaves the other lists where they were; the
+// storage of large arrays.
 
+#include "sat/BlockStorage.hpp"
 #include "sat/FlatLists.hpp"
 #include "sat/Random.hpp"
 #include "sat/Solver.hpp"
@@ -143,4 +145,23 @@ TEST(FlatLists, SolverCopyContinuesTheSameSearch) {
     EXPECT_EQ(copy->decisionCount, original.decisionCount);
     EXPECT_EQ(copy->statisticsCounters[Statistic::propagations],
               original.statisticsCounters[Statistic::propagations]);
+}
+
+TEST(BlockStorage, ResizeKeepsContentsAcrossTheMappingThreshold) {
+    // Small to large, larger, smaller but still mapped, back to the heap.
+    const size_t sizes[] = {4000, 3u << 20, 5u << 20, (1u << 20) + 8, 1000, 0};
+    void* block = nullptr;
+    size_t bytes = 0;
+    for (size_t next : sizes) {
+        if (next == 0) {
+            BlockStorage::release(block, bytes);
+            break;
+        }
+        block = BlockStorage::resize(block, bytes, next);
+        auto* words = static_cast<uint32_t*>(block);
+        const size_t kept = std::min(bytes, next) / 4;
+        for (size_t i = 0; i < kept; ++i) ASSERT_EQ(words[i], static_cast<uint32_t>(i * 2654435761u)) << next;
+        for (size_t i = kept; i < next / 4; ++i) words[i] = static_cast<uint32_t>(i * 2654435761u);
+        bytes = next;
+    }
 }
