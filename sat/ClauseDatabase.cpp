@@ -149,8 +149,8 @@ void Solver::attachClause(ClauseRef c) {
     const Literal c0 = clause[0];
     const Literal c1 = clause[1];
     WatchTable& table = clause.size() == 2 ? binaryWatches : longWatches;
-    table[negate(c0)].push(WatchEntry{c, c1});
-    table[negate(c1)].push(WatchEntry{c, c0});
+    table.push(negate(c0), WatchEntry{c, c1});
+    table.push(negate(c1), WatchEntry{c, c0});
     statisticsCounters[clause.learnt() ? Statistic::learntLiterals : Statistic::problemLiterals] +=
         clause.size();
 }

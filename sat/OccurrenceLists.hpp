@@ -6,8 +6,13 @@
 // lists of its variables dirty; a dirty list drops its references to deleted
 // clauses (mark 1) the next time it is cleaned, keeping the order of the
 // others. Clauses with mark 2 (queued for subsumption) stay in the lists.
+//
+// The lists share one flat array (FlatLists.hpp): a push may move the other
+// lists, so views are fetched again after inserting a clause.
 
 #include "sat/ClauseArena.hpp"
+#include "sat/DirtyLists.hpp"
+#include "sat/FlatLists.hpp"
 #include "sat/SolverVector.hpp"
 #include "sat/Types.hpp"
 
@@ -18,78 +23,70 @@ namespace Glucose {
 
 class OccurrenceLists {
 public:
+    using List = FlatLists<ClauseRef>::Span;
+    using ConstList = FlatLists<ClauseRef>::ConstSpan;
+
     explicit OccurrenceLists(const ClauseArena* owner = nullptr) : arena(owner) {}
 
     void addVariable() {
-        lists.push(SolverVector<ClauseRef>());
-        dirtyFlags.push(0);
+        lists.addList();
+        dirty.addList();
     }
     void reserveVariables(int32_t count) {
-        lists.reserve(count);
-        dirtyFlags.reserve(count);
+        lists.reserveLists(count);
+        dirty.reserveLists(count);
     }
-    int32_t variableCount() const { return lists.size(); }
+    int32_t variableCount() const { return lists.listCount(); }
 
-    SolverVector<ClauseRef>& operator[](Variable v) { return lists[v]; }
-    const SolverVector<ClauseRef>& operator[](Variable v) const { return lists[v]; }
+    // The list of v, valid until the next push.
+    List operator[](Variable v) { return lists[v]; }
+    ConstList operator[](Variable v) const { return lists[v]; }
+    int32_t size(Variable v) const { return static_cast<int32_t>(lists.size(v)); }
+    void push(Variable v, ClauseRef c) { lists.push(v, c); }
+    void truncate(Variable v, int32_t count) { lists.truncate(v, static_cast<uint32_t>(count)); }
 
     // The list of v with the references to deleted clauses dropped.
-    SolverVector<ClauseRef>& cleaned(Variable v) {
-        if (dirtyFlags[v] != 0) cleanList(v);
+    List cleaned(Variable v) {
+        if (dirty.contains(v)) cleanList(v);
         return lists[v];
     }
 
-    void markDirty(Variable v) {
-        if (dirtyFlags[v] == 0) {
-            dirtyFlags[v] = 1;
-            dirtyVariables.push(v);
-        }
-    }
+    void markDirty(Variable v) { dirty.mark(v); }
 
     void cleanAll() {
-        for (Variable v : dirtyVariables) {
-            if (dirtyFlags[v] != 0) cleanList(v);
-        }
-        dirtyVariables.clear();
+        dirty.cleanAll([this](Variable v) { dropDeleted(v); });
     }
 
     void cleanList(Variable v) {
-        SolverVector<ClauseRef>& list = lists[v];
-        int32_t kept = 0;
-        for (int32_t i = 0; i < list.size(); ++i) {
-            if (arena->clause(list[i]).mark() != 1) list[kept++] = list[i];
-        }
-        list.truncate(kept);
-        dirtyFlags[v] = 0;
+        dropDeleted(v);
+        dirty.unmark(v);
     }
 
     // Removes the reference to c from the list of v at once (order kept).
     void removeStrict(Variable v, ClauseRef c) {
-        SolverVector<ClauseRef>& list = lists[v];
-        int32_t i = 0;
-        while (i < list.size() && list[i] != c) ++i;
-        assert(i < list.size());
-        for (; i + 1 < list.size(); ++i) list[i] = list[i + 1];
-        list.pop();
+        lists.removeFirst(v, [c](ClauseRef d) { return d == c; });
     }
 
     // Frees the memory of v's list (v was eliminated).
     void release(Variable v) {
-        lists[v].clear(true);
-        dirtyFlags[v] = 0;
+        lists.release(v);
+        dirty.unmark(v);
     }
 
     // Drops every list (preprocessing is over).
     void releaseAll() {
-        lists.clear(true);
-        dirtyFlags.clear(true);
-        dirtyVariables.clear(true);
+        lists.releaseAll();
+        dirty.releaseAll();
     }
 
-    SolverVector<SolverVector<ClauseRef>> lists;
-    SolverVector<uint8_t> dirtyFlags;
-    SolverVector<Variable> dirtyVariables;
+    FlatLists<ClauseRef> lists;
+    DirtyLists dirty;
     const ClauseArena* arena;
+
+private:
+    void dropDeleted(Variable v) {
+        lists.filter(v, [this](ClauseRef c) { return arena->clause(c).mark() != 1; });
+    }
 };
 
 }  // namespace Glucose

@@ -12,6 +12,14 @@
 
 namespace Glucose {
 
+void SimpSolver::shrinkSparseLists() {
+    longWatches.cleanAll();
+    binaryWatches.cleanAll();
+    longWatches.lists.shrinkIfSparse();
+    binaryWatches.lists.shrinkIfSparse();
+    if (preprocessingActive) occurrenceLists.lists.shrinkIfSparse();
+}
+
 void SimpSolver::purgeDeletedClauses() {
     if (preprocessingActive) occurrenceLists.cleanAll();
     int32_t kept = 0;
@@ -35,10 +43,13 @@ void SimpSolver::moveClausesTo(ClauseArena& target) {
 }
 
 void SimpSolver::compactArena() {
+    purgeDeletedClauses();
+    // Elimination empties many lists at once; their memory goes back before
+    // the fresh arena is allocated, which lowers the peak of the two arenas.
+    if (preprocessingActive) shrinkSparseLists();
     ClauseArena fresh;
     fresh.extraWordForProblemClauses = clauseArena.extraWordForProblemClauses;
     fresh.reserve(clauseArena.size - clauseArena.wasted);
-    purgeDeletedClauses();
     if (!preprocessingActive && unitHelperClause != noClause) releasePreprocessingStructures();
     moveClausesTo(fresh);
     Solver::moveClausesTo(fresh);

@@ -71,7 +71,7 @@ bool SimpSolver::insertClause(SolverVector<Literal>& lits) {
         const Clause& clause = clauseArena[c];
         for (Literal l : clause) {
             const Variable v = variableOf(l);
-            occurrenceLists[v].push(c);
+            occurrenceLists.push(v, c);
             ++occurrenceCounts[l];
             touchedFlags[v] = 1;
             ++touchedCount;

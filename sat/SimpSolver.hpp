@@ -98,6 +98,9 @@ public:
     void completeModel();
     // Drops deleted clauses from the dirty occurrence lists and clauseList.
     void purgeDeletedClauses();
+    // Gives back the memory of the watch tables (and, while preprocessing,
+    // of the occurrence lists) when most of it is no longer in use.
+    void shrinkSparseLists();
 
     // Marks v as never to be eliminated (or releases it).
     void setFrozen(Variable v, bool frozen);
@@ -109,6 +112,7 @@ public:
     void finishPreprocessing() {
         preprocessingActive = false;
         releasePreprocessingStructures();
+        shrinkSparseLists();
     }
 
     // ---- Members, in declaration order ----

@@ -62,7 +62,8 @@ bool SimpSolver::resolve(ClauseRef pr, ClauseRef nr, Variable v, int32_t& length
 
 bool SimpSolver::tryEliminateVariable(Variable v) {
     assert(!frozenFlags[v] && !eliminatedFlags[v] && assignment[v] == truthUndefined);
-    const SolverVector<ClauseRef>& occurrences = occurrenceLists.cleaned(v);
+    // Valid until the first resolvent is inserted (a push may move it).
+    const OccurrenceLists::List occurrences = occurrenceLists.cleaned(v);
     positiveClauses.clear();
     negativeClauses.clear();
     for (ClauseRef c : occurrences) {
@@ -118,8 +119,8 @@ bool SimpSolver::tryEliminateVariable(Variable v) {
 
     occurrenceLists.release(v);
     for (Literal l : {makeLiteral(v), makeLiteral(v, true)}) {
-        if (longWatches[l].empty()) longWatches[l].clear(true);
-        if (binaryWatches[l].empty()) binaryWatches[l].clear(true);
+        if (longWatches.size(l) == 0) longWatches.release(l);
+        if (binaryWatches.size(l) == 0) binaryWatches.release(l);
     }
     return runSubsumptionQueue(false);
 }
@@ -164,8 +165,7 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
     if (turnOffElimination) {
         // Preprocessing is over for good: later calls search the simplified
         // clauses and only extend their models.
-        preprocessingActive = false;
-        releasePreprocessingStructures();
+        finishPreprocessing();
     }
 
     if (!eliminationRecord.empty() && !silentRun) {

@@ -6,7 +6,10 @@
 // and Stuckey, "Cache conscious data structures for Boolean satisfiability
 // solvers", 2009): when it is true the clause is skipped unread. The watch
 // list being scanned is compacted in place, so the loop allocates nothing
-// except when a clause moves to another literal's list.
+// except when a clause moves to another literal's list. Such a push may move
+// the table's other lists, the scanned one included (all lists share one
+// array), so the scan keeps its positions as indices into the list and
+// fetches the list's address again when the push reports a move.
 
 #include "sat/Solver.hpp"
 
@@ -39,7 +42,7 @@ ClauseRef Solver::propagateUnits() {
 
         // Binary clauses: a false partner is an immediate conflict.
         {
-            const SolverVector<WatchEntry>& binaries = binaryWatches[p];
+            const WatchTable::List binaries = binaryWatches[p];
             const WatchEntry* w = binaries.begin();
             const WatchEntry* const wEnd = binaries.end();
             for (; w != wEnd; ++w) {
@@ -53,11 +56,11 @@ ClauseRef Solver::propagateUnits() {
         }
 
         // Long clauses.
-        SolverVector<WatchEntry>& watches = longWatches[p];
         const Literal falseLiteral = negate(p);
-        WatchEntry* i = watches.begin();
-        WatchEntry* j = i;
-        WatchEntry* const end = watches.end();
+        WatchEntry* base = longWatches.data(p);
+        WatchEntry* i = base;
+        WatchEntry* j = base;
+        WatchEntry* end = base + longWatches.size(p);
         while (i != end) {
             const Literal blocker = i->blocker;
             if (isTrueLit(blocker)) {
@@ -85,7 +88,13 @@ ClauseRef Solver::propagateUnits() {
                 if (!isFalseLit(lits[k])) {
                     lits[1] = lits[k];
                     lits[k] = falseLiteral;
-                    longWatches[negate(lits[1])].push(WatchEntry{cr, first});
+                    if (longWatches.push(negate(lits[1]), WatchEntry{cr, first})) {
+                        WatchEntry* const rebased = longWatches.data(p);
+                        i = rebased + (i - base);
+                        j = rebased + (j - base);
+                        end = rebased + (end - base);
+                        base = rebased;
+                    }
                     moved = true;
                     break;
                 }
@@ -102,7 +111,7 @@ ClauseRef Solver::propagateUnits() {
                 assignLiteral(first, cr);
             }
         }
-        watches.shrinkBy(static_cast<int32_t>(end - j));
+        longWatches.shrinkBy(p, static_cast<uint32_t>(end - j));
         if (conflict != noClause) break;
     }
 

@@ -72,7 +72,7 @@ void SimpSolver::gatherTouchedClauses() {
     }
     for (Variable v = 0; v < touchedFlags.size(); ++v) {
         if (touchedFlags[v] == 0) continue;
-        const SolverVector<ClauseRef>& list = occurrenceLists.cleaned(v);
+        const OccurrenceLists::List list = occurrenceLists.cleaned(v);
         for (ClauseRef c : list) {
             Clause& clause = clauseArena[c];
             if (clause.mark() == 0) {
@@ -110,7 +110,7 @@ bool SimpSolver::runSubsumptionQueue(bool /*verbose*/) {
         Variable best = variableOf(c[0]);
         for (uint32_t i = 1; i < c.size(); ++i) {
             const Variable v = variableOf(c[i]);
-            if (occurrenceLists[v].size() < occurrenceLists[best].size()) best = v;
+            if (occurrenceLists.size(v) < occurrenceLists.size(best)) best = v;
         }
 
         for (Literal l : c) literalMarks[l] = 1;
@@ -119,8 +119,9 @@ bool SimpSolver::runSubsumptionQueue(bool /*verbose*/) {
         // literal on `best` leaves this list here, in order, rather than by a
         // search and shift per clause, which would be quadratic for a unit
         // whose negation occurs often. Deleted clauses are dropped early. The
-        // list only shrinks during the walk, so it is not reallocated.
-        SolverVector<ClauseRef>& candidates = occurrenceLists[best];
+        // list only shrinks during the walk and nothing is pushed into any
+        // occurrence list meanwhile, so the view stays valid.
+        const OccurrenceLists::List candidates = occurrenceLists[best];
         int32_t read = 0;
         int32_t write = 0;
         for (; read < candidates.size() && c.mark() == 0; ++read) {
@@ -146,7 +147,7 @@ bool SimpSolver::runSubsumptionQueue(bool /*verbose*/) {
             }
         }
         for (; read < candidates.size(); ++read) candidates[write++] = candidates[read];
-        candidates.truncate(write);
+        occurrenceLists.truncate(best, write);
         for (Literal l : c) literalMarks[l] = 0;
         if (!consistentSoFar) return false;
     }

@@ -73,14 +73,14 @@ inline void expectConsistentBookkeeping(Glucose::SimpSolver& solver) {
             ++counts[l];
             EXPECT_FALSE(solver.isEliminated(variableOf(l)));
             if (solver.preprocessingActive) {
-                const SolverVector<ClauseRef>& list = solver.occurrenceLists[variableOf(l)];
+                const OccurrenceLists::List list = solver.occurrenceLists[variableOf(l)];
                 EXPECT_NE(std::find(list.begin(), list.end(), c), list.end());
             }
         }
         // Watched by its first two literals in the table of its kind.
         const WatchTable& table = clause.size() == 2 ? solver.binaryWatches : solver.longWatches;
         for (int i = 0; i < 2; ++i) {
-            const SolverVector<WatchEntry>& list = table[negate(clause[i])];
+            const WatchTable::ConstList list = table[negate(clause[i])];
             bool found = false;
             for (const WatchEntry& w : list) found |= w.clause == c;
             EXPECT_TRUE(found);
