@@ -12,11 +12,11 @@ and prints one row:
            cdcl-start, search, restore, output, or "done" when the run had
            already ended; taken from the run's log lines, time-stamped here
            as they arrive
-  rss      peak resident set size in MB, as GNU time (/usr/bin/time) reports
+  rss      peak resident set size in MiB, as GNU time (/usr/bin/time) reports
            it: the solver runs under that small program, so that no part of
            this script's own memory counts as the solver's
-  input    decompressed size of the instance in MB
-  ratio    rss / input
+  input    decompressed size of the instance in MiB
+  ratio    rss / input (both in MiB)
   result   the verdict of tools/check-result ("ok: cost C", "FAIL: ...",
            or "ok: no solution" for a run that found no assignment
            satisfying the hard clauses within the limit and printed the
@@ -138,7 +138,7 @@ def main():
     limits = [int(x) for x in args.limits.split(",")]
     options = shlex.split(args.options)
     files = instance_files(args.paths)
-    sizes = {f: decompressed_size(f) / 1e6 for f in files}
+    sizes = {f: decompressed_size(f) / 1048576.0 for f in files}
 
     print(f"{'instance':<60} {'T':>3} {'wall':>7} {'ok':>3} {'stage':<10} {'rss':>8} "
           f"{'input':>8} {'ratio':>6}  result", flush=True)
