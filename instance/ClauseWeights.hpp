@@ -129,23 +129,22 @@ private:
     }
 
     // Every index at twice its width; the capacity follows, so that reserved
-    // room stays reserved.
+    // room stays reserved. In place, from the last index down: index k moves
+    // from byte k << shift to byte k << (shift + 1), and every index written
+    // before it (those above k) lies beyond the bytes of index k, so each is
+    // read before anything overwrites it.
     void widen() {
-        const WeightView before = view();
         const size_t reservedClauses = indices_.capacity() > kPadding ? (indices_.capacity() - kPadding) >> shift_ : 0;
-        std::vector<uint32_t> positions(count_);
-        const uint32_t mask = WeightView::maskFor(shift_);
-        for (size_t k = 0; k < count_; ++k) {
-            uint32_t word;
-            std::memcpy(&word, before.indexAddress(k), sizeof word);
-            positions[k] = word & mask;
-        }
+        const uint32_t narrowShift = shift_;
+        const uint32_t mask = WeightView::maskFor(narrowShift);
         ++shift_;
-        std::vector<uint8_t> wider;
-        wider.reserve((std::max(reservedClauses, count_) << shift_) + kPadding);
-        wider.assign((count_ << shift_) + kPadding, 0);
-        indices_ = std::move(wider);
-        for (size_t k = 0; k < count_; ++k) store(k, positions[k]);
+        indices_.reserve((std::max(reservedClauses, count_) << shift_) + kPadding);
+        indices_.resize((count_ << shift_) + kPadding, 0);
+        for (size_t k = count_; k-- > 0;) {
+            uint32_t word;
+            std::memcpy(&word, indices_.data() + (k << narrowShift), sizeof word);
+            store(k, word & mask);
+        }
     }
 
     size_t slotOf(uint64_t weight) const {
