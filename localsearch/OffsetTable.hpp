@@ -15,25 +15,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "instance/FreeStorage.hpp"
+
 class OffsetTable {
 public:
-    // `starts` holds n + 1 non-decreasing offsets (range i is
-    // [starts[i], starts[i + 1]), the last one the total).
-    void assign(const std::vector<uint64_t>& starts) {
-        wide_ = !starts.empty() && starts.back() > 0xFFFFFFFFu;
-        narrowOffsets_.clear();
-        wideOffsets_.clear();
-        if (wide_) wideOffsets_ = starts;
-        else narrowOffsets_.assign(starts.begin(), starts.end());
-    }
-
     // Starts the table anew for `count` offsets, none above `total`, which
     // push then appends one by one: no second array of 64-bit offsets is
     // needed to build it.
     void start(size_t count, uint64_t total) {
         wide_ = total > 0xFFFFFFFFu;
-        narrowOffsets_ = {};
-        wideOffsets_ = {};
+        freeStorage(narrowOffsets_);
+        freeStorage(wideOffsets_);
         if (wide_) wideOffsets_.reserve(count);
         else narrowOffsets_.reserve(count);
     }
@@ -48,10 +40,6 @@ public:
         return wide_ ? wideOffsets_[i] : narrowOffsets_[i];
     }
     size_t size() const { return wide_ ? wideOffsets_.size() : narrowOffsets_.size(); }
-    // Where offset i is stored, for prefetching.
-    const void* address(size_t i) const {
-        return wide_ ? static_cast<const void*>(wideOffsets_.data() + i) : static_cast<const void*>(narrowOffsets_.data() + i);
-    }
     bool wide() const { return wide_; }
 
 private:

@@ -27,12 +27,6 @@ TEST(OffsetTable, ReadsBackEveryOffsetExactly) {
         {"many ranges beyond 32 bits", beyond, true},
     };
     for (const Case& c : cases) {
-        OffsetTable table;
-        table.assign(c.starts);
-        EXPECT_EQ(table.wide(), c.expectedWide) << c.name;
-        ASSERT_EQ(table.size(), c.starts.size()) << c.name;
-        for (size_t i = 0; i < c.starts.size(); ++i) ASSERT_EQ(table[i], c.starts[i]) << c.name << " at " << i;
-        // Filled offset by offset, the table is the same.
         OffsetTable pushed;
         pushed.start(c.starts.size(), c.starts.back());
         for (const uint64_t offset : c.starts) pushed.push(offset);
