@@ -66,12 +66,12 @@ void loadHardClauses(SatInstanceLoader& loader) {
         loader.freezeSoftVariables ? dynamic_cast<Glucose::SimpSolver*>(loader.solver) : nullptr;
     assert(!loader.freezeSoftVariables || freezing != nullptr);
 
-    // The arena takes every hard clause in one allocation (three header
+    // The arena takes every hard clause in one allocation (two header
     // words, the literals and an extra word at most): grown clause by clause,
     // each regrowth would hold the old and the new arena at once.
     uint64_t words = solver.clauseArena.size;
     for (const ClauseView clause : instance.clauses)
-        if (clause.weight >= instance.topWeight) words += clause.literals.size() + 4;
+        if (clause.weight >= instance.topWeight) words += clause.literals.size() + 3;
     if (words <= UINT32_MAX) solver.clauseArena.reserve(static_cast<uint32_t>(words));
 
     // One literal buffer for every clause; insertClause sorts and shortens

@@ -18,6 +18,7 @@
 #include "pipeline/LabelPolish.hpp"
 #include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
+#include "pipeline/HeapRelease.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
 #include "pipeline/RunClock.hpp"
@@ -235,6 +236,8 @@ void solveInstanceFile(const std::string& instanceFile) {
     MaxSatInstance& workingInstance = run.workingInstance;
     logInfo(formatText("model has nClauses: %d nVars: %d", workingInstance.nClauses,
                        workingInstance.nVars));
+    // The reader's buffers and bookkeeping are gone.
+    releaseFreeHeapPages();
 
     // The SAT-based start leaves its solver behind for the repairs of the
     // search and, when it is the preprocessing solver, for the restoration.
@@ -255,6 +258,9 @@ void solveInstanceFile(const std::string& instanceFile) {
         StartAssignment start =
             computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
         disarmStageDeadline();
+        // The preprocessing structures and the clauses that elimination
+        // removed are gone.
+        releaseFreeHeapPages();
         run.initialAssignment = std::move(start.assignment);
         satSolver = start.solver.release();
         preprocessingSolver = start.simpSolver;

@@ -74,13 +74,12 @@ ClauseRef ClauseArena::allocate(uint32_t k) {
 
 ClauseRef ClauseArena::storeClause(const Literal* lits, uint32_t count, bool learnt,
                                    bool withExtraWord) {
-    const ClauseRef c = allocate(count + 3 + (withExtraWord ? 1u : 0u));
+    const ClauseRef c = allocate(count + 2 + (withExtraWord ? 1u : 0u));
     uint32_t* words = memory + c;
     words[0] = ClauseHeader::deletableBit | (learnt ? ClauseHeader::learntBit : 0u) |
                (withExtraWord ? (1u << ClauseHeader::extraWordShift) : 0u);
     words[1] = count;
-    words[2] = learnt ? count : 0u;
-    std::memcpy(words + 3, lits, static_cast<size_t>(count) * 4);
+    std::memcpy(words + 2, lits, static_cast<size_t>(count) * 4);
     if (withExtraWord) {
         Clause& stored = clause(c);
         if (learnt) stored.setActivity(0.0f);

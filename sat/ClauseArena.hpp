@@ -7,13 +7,14 @@
 // Stored clause layout, in words:
 //   0            header (ClauseHeader bits below)
 //   1            number of literals
-//   2            learnt clauses: literals not on assumption selector
-//                variables (this system has none, so it equals the size)
-//   3 .. 3+n-1   the literals; positions 0 and 1 are the watched ones
-//   3+n          optional extra word: a learnt clause's activity (float),
-//                or a problem clause's abstraction when the arena's
-//                extraWordForProblemClauses is set
-// During compaction word 3 of a relocated clause holds its new reference.
+//   2 .. 2+n-1   the literals; positions 0 and 1 are the watched ones
+//   2+n          optional extra word: a learnt clause's activity (float),
+//                or the abstraction of a problem clause of more than two
+//                literals when the arena's extraWordForProblemClauses is
+//                set (a shorter clause computes its abstraction when asked,
+//                which costs less than the word: most clauses of large
+//                instances are binary)
+// During compaction word 2 of a relocated clause holds its new reference.
 //
 // Freed clauses are only counted in `wasted`; compaction copies the live
 // ones into a fresh arena (ClauseDatabase.cpp).
@@ -49,8 +50,8 @@ public:
     uint32_t size() const { return size_; }
     Literal& operator[](uint32_t i) { return literals()[i]; }
     Literal operator[](uint32_t i) const { return literals()[i]; }
-    Literal* literals() { return reinterpret_cast<Literal*>(&selectorFree_ + 1); }
-    const Literal* literals() const { return reinterpret_cast<const Literal*>(&selectorFree_ + 1); }
+    Literal* literals() { return reinterpret_cast<Literal*>(&size_ + 1); }
+    const Literal* literals() const { return reinterpret_cast<const Literal*>(&size_ + 1); }
     Literal* begin() { return literals(); }
     Literal* end() { return literals() + size_; }
     const Literal* begin() const { return literals(); }
@@ -69,12 +70,10 @@ public:
         header_ = (header_ & ~(ClauseHeader::lbdMask << ClauseHeader::lbdShift)) |
                   ((n & ClauseHeader::lbdMask) << ClauseHeader::lbdShift);
     }
-    uint32_t selectorFreeCount() const { return selectorFree_; }
-    void setSelectorFreeCount(uint32_t n) { selectorFree_ = n; }
     uint32_t headerBits() const { return header_; }
 
     // Words the clause occupies in the arena.
-    uint32_t wordCount() const { return size_ + 3 + (hasExtraWord() ? 1u : 0u); }
+    uint32_t wordCount() const { return size_ + 2 + (hasExtraWord() ? 1u : 0u); }
 
     float activity() const {
         assert(hasExtraWord());
@@ -84,9 +83,11 @@ public:
         assert(hasExtraWord());
         extraWord() = std::bit_cast<uint32_t>(a);
     }
+    // A problem clause's abstraction: stored, or computed for a clause
+    // stored without the word.
     uint32_t abstraction() const {
-        assert(hasExtraWord());
-        return extraWord();
+        assert(!learnt());
+        return hasExtraWord() ? extraWord() : computeAbstraction();
     }
     void setAbstraction(uint32_t a) {
         assert(hasExtraWord());
@@ -136,7 +137,6 @@ private:
 
     uint32_t header_;
     uint32_t size_;
-    uint32_t selectorFree_;
 };
 
 class ClauseArena {
@@ -157,10 +157,13 @@ public:
     ClauseRef allocate(uint32_t k);
 
     // Stores a new clause: header with deletable set, the size, the
-    // selector-free count equal to the size for learnt clauses, the
     // literals, and the extra word (activity 0 for a learnt clause, the
     // abstraction for a problem clause) when `withExtraWord` is set.
     ClauseRef storeClause(const Literal* lits, uint32_t count, bool learnt, bool withExtraWord);
+
+    // Whether a new problem clause of `count` literals carries its
+    // abstraction in this arena.
+    bool problemClauseExtraWord(uint32_t count) const { return extraWordForProblemClauses && count > 2; }
 
     // Counts the clause's words as wasted; the memory stays readable until
     // the next compaction.

@@ -137,7 +137,7 @@ bool Solver::insertClause(SolverVector<Literal>& lits) {
         return consistent;
     }
     const ClauseRef c = clauseArena.storeClause(lits.data(), static_cast<uint32_t>(kept), false,
-                                                clauseArena.extraWordForProblemClauses);
+                                                clauseArena.problemClauseExtraWord(static_cast<uint32_t>(kept)));
     clauseList.push(c);
     attachClause(c);
     return true;
@@ -215,7 +215,9 @@ void Solver::relocateClause(ClauseRef& c, ClauseArena& target) {
         c = old.relocationTarget();
         return;
     }
-    const bool withExtraWord = old.learnt() || target.extraWordForProblemClauses;
+    // A problem clause keeps the word it has, shortened or not, while the
+    // target keeps abstractions at all.
+    const bool withExtraWord = old.learnt() || (target.extraWordForProblemClauses && old.hasExtraWord());
     const ClauseRef moved = target.storeClause(old.literals(), old.size(), old.learnt(), withExtraWord);
     // storeClause may have grown the target only; `old` lives in the source
     // arena and stays valid.
@@ -224,7 +226,6 @@ void Solver::relocateClause(ClauseRef& c, ClauseArena& target) {
     if (old.learnt()) {
         copy.setLbd(old.lbd());
         copy.setDeletable(old.deletable());
-        copy.setSelectorFreeCount(old.selectorFreeCount());
         copy.setActivity(old.activity());
     }
     old.setRelocated(moved);

@@ -133,7 +133,7 @@ public:
     // First-UIP learning; `learnt` receives the clause with the asserting
     // literal first and the literal of the backtrack level second.
     void analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt, int32_t& backtrackLevel,
-                         uint32_t& lbd, uint32_t& selectorFreeCount);
+                         uint32_t& lbd);
     // Number of distinct decision levels among the literals (the LBD).
     uint32_t countLevels(const Clause& c);
     uint32_t countLevels(const SolverVector<Literal>& lits);

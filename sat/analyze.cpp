@@ -72,8 +72,7 @@ static inline void orientBinaryReason(Clause& c, const Solver& s) {
 }
 
 void Solver::analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt,
-                             int32_t& backtrackLevel, uint32_t& lbd,
-                             uint32_t& selectorFreeCount) {
+                             int32_t& backtrackLevel, uint32_t& lbd) {
     int32_t pathCount = 0;
     Literal p = undefinedLiteral;
     learnt.clear();
@@ -222,7 +221,6 @@ void Solver::analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt,
     }
 
     lbd = countLevels(learnt);
-    selectorFreeCount = static_cast<uint32_t>(learnt.size());
 
     // Literals of the conflict level propagated by good learnt clauses get
     // an extra bump.

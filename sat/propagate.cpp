@@ -68,8 +68,8 @@ ClauseRef Solver::propagateUnits() {
                 continue;
             }
             const ClauseRef cr = i->clause;
-            // Literals of the clause start at word 3; word 1 is its size.
-            Literal* const lits = reinterpret_cast<Literal*>(memory + cr + 3);
+            // Literals of the clause start at word 2; word 1 is its size.
+            Literal* const lits = reinterpret_cast<Literal*>(memory + cr + 2);
             const uint32_t size = memory[cr + 1];
             if (lits[0] == falseLiteral) {
                 lits[0] = lits[1];

@@ -116,8 +116,7 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
 
             int32_t backtrackLevel = 0;
             uint32_t lbd = 0;
-            uint32_t selectorFree = 0;
-            analyzeConflict(conflict, learnt, backtrackLevel, lbd, selectorFree);
+            analyzeConflict(conflict, learnt, backtrackLevel, lbd);
             lbdWindow.push(lbd);
             lbdTotal += static_cast<float>(lbd);
             if (backtrackLevel < decisionLevel()) backtrackTo(backtrackLevel);
@@ -131,7 +130,8 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                 ClauseRef cr;
                 if (permanent) {
                     cr = clauseArena.storeClause(learnt.data(), static_cast<uint32_t>(learnt.size()),
-                                                 false, clauseArena.extraWordForProblemClauses);
+                                                 false, clauseArena.problemClauseExtraWord(
+                                                            static_cast<uint32_t>(learnt.size())));
                     keptLearnts.push(cr);
                 } else {
                     cr = clauseArena.storeClause(learnt.data(), static_cast<uint32_t>(learnt.size()),
@@ -140,7 +140,6 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                     learntClauses.push(cr);
                     bumpClause(cr);
                 }
-                clauseArena[cr].setSelectorFreeCount(selectorFree);
                 if (lbd <= 2) ++statisticsCounters[Statistic::glueLearnts];
                 if (learnt.size() == 2) ++statisticsCounters[Statistic::binaryLearnts];
                 attachClause(cr);

@@ -4,8 +4,10 @@
 # preprocessing, under the same conflict limit, and compares the printed
 # fingerprints (counts, learnt clauses, watch lists, model). One line per
 # run; exit status 1 if any output differs.
-# usage: bench/sat/search-identity.sh REFERENCE_TRACE NEW_TRACE CONFLICTS FILE...
+# usage: [LAYOUT_FREE=1] bench/sat/search-identity.sh REFERENCE_TRACE NEW_TRACE CONFLICTS FILE...
 #   REFERENCE_TRACE and NEW_TRACE are search_trace binaries of two builds.
+#   LAYOUT_FREE=1 compares builds that store clauses differently (search_trace
+#   -layout-free: no arena figures, watch entries by clause contents).
 set -uo pipefail
 reference=$1
 candidate=$2
@@ -18,6 +20,7 @@ for file in "$@"; do
   for mode in plain -simp; do
     flag=$mode
     [ "$mode" = plain ] && flag=
+    [ "${LAYOUT_FREE:-0}" = 1 ] && flag="$flag -layout-free"
     # shellcheck disable=SC2086
     "$reference" $flag -conflicts="$conflicts" "$file" > "$work/reference" 2>&1 &
     # shellcheck disable=SC2086

@@ -1,13 +1,17 @@
 // search_trace: runs the CDCL solver on a DIMACS CNF file under a conflict
 // limit and prints what the search did, as fingerprints that two builds can
 // compare line by line:
-//   search_trace [-simp] [-conflicts=N] FILE.cnf[.gz]
+//   search_trace [-simp] [-layout-free] [-conflicts=N] FILE.cnf[.gz]
 // Lines: the answer; conflicts, decisions, propagations; restarts,
 // reductions, compactions; the clause arena's size in words; and FNV-1a
 // hashes of the learnt clauses (in list order), of every watch list (in
 // order, clause references and blocking literals) and of the model. No
 // wall-clock limit is used (the elimination's time budget included), so
 // the figures depend on the input and the limit only.
+// With -layout-free the figures that depend on how clauses are stored are
+// left out (compactions, arena words) and a watch entry counts by the
+// literals of its clause instead of its reference: two builds that store
+// clauses differently can then show that they search alike.
 
 #include "sat/SimpSolver.hpp"
 #include "sat/Solver.hpp"
@@ -43,13 +47,19 @@ uint64_t learntFingerprint(const Glucose::Solver& solver) {
     return f.value;
 }
 
-uint64_t watchFingerprint(const Glucose::Solver& solver) {
+uint64_t watchFingerprint(const Glucose::Solver& solver, bool layoutFree) {
     Fingerprint f;
     for (const Glucose::WatchTable* table : {&solver.binaryWatches, &solver.longWatches}) {
         for (Glucose::Literal p = 0; p < table->literalCount(); ++p) {
             f.add(0xFFFFFFFFull);
             for (const Glucose::WatchEntry& w : (*table)[p]) {
-                f.add(w.clause);
+                if (layoutFree) {
+                    const Glucose::Clause& clause = solver.clauseArena[w.clause];
+                    f.add(clause.size());
+                    for (Glucose::Literal l : clause) f.add(static_cast<uint32_t>(l));
+                } else {
+                    f.add(w.clause);
+                }
                 f.add(static_cast<uint32_t>(w.blocker));
             }
         }
@@ -61,15 +71,17 @@ uint64_t watchFingerprint(const Glucose::Solver& solver) {
 
 int main(int argc, char** argv) {
     bool preprocess = false;
+    bool layoutFree = false;
     uint64_t conflicts = 0;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-simp") == 0) preprocess = true;
+        else if (std::strcmp(argv[i], "-layout-free") == 0) layoutFree = true;
         else if (std::strncmp(argv[i], "-conflicts=", 11) == 0) conflicts = std::strtoull(argv[i] + 11, nullptr, 10);
         else path = argv[i];
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: %s [-simp] [-conflicts=N] FILE.cnf[.gz]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-simp] [-layout-free] [-conflicts=N] FILE.cnf[.gz]\n", argv[0]);
         return 1;
     }
     CnfFormula formula;
@@ -98,14 +110,17 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(solver->conflictCount),
                 static_cast<unsigned long long>(solver->decisionCount),
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::propagations]));
-    std::printf("restarts %llu reductions %llu compactions %llu\n",
+    std::printf("restarts %llu reductions %llu\n",
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::restarts]),
-                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::reductions]),
-                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
-    std::printf("arena words %u wasted %u\n", solver->clauseArena.size, solver->clauseArena.wasted);
+                static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::reductions]));
+    if (!layoutFree) {
+        std::printf("compactions %llu\n",
+                    static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
+        std::printf("arena words %u wasted %u\n", solver->clauseArena.size, solver->clauseArena.wasted);
+    }
     std::printf("learnt clauses %d %d fingerprint %016llx\n", solver->learntClauses.size(),
                 solver->keptLearnts.size(), static_cast<unsigned long long>(learntFingerprint(*solver)));
-    std::printf("watches fingerprint %016llx\n", static_cast<unsigned long long>(watchFingerprint(*solver)));
+    std::printf("watches fingerprint %016llx\n", static_cast<unsigned long long>(watchFingerprint(*solver, layoutFree)));
     Fingerprint model;
     for (Glucose::TruthValue value : solver->modelValues) model.add(value);
     std::printf("model %d fingerprint %016llx\n", solver->modelValues.size(),

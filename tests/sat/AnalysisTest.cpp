@@ -25,12 +25,11 @@ struct Analysis {
     SolverVector<Literal> learnt;
     int32_t backtrackLevel = -1;
     uint32_t lbd = 0;
-    uint32_t selectorFree = 0;
 };
 
 Analysis analyze(Solver& solver, ClauseRef conflict) {
     Analysis result;
-    solver.analyzeConflict(conflict, result.learnt, result.backtrackLevel, result.lbd, result.selectorFree);
+    solver.analyzeConflict(conflict, result.learnt, result.backtrackLevel, result.lbd);
     return result;
 }
 }  // namespace
@@ -96,7 +95,7 @@ TEST(Analysis, LearntClauseLbdUpdateTable) {
         solver.clauseArena[cr].setLbd(c.storedLbd);
         solver.learntClauses.push(cr);
 
-        const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, cr);
+        const auto [learnt, backtrackLevel, lbd] = analyze(solver, cr);
         const Clause& clause = solver.clauseArena[cr];
         EXPECT_EQ(clause.lbd(), c.expectedLbd);
         EXPECT_EQ(clause.deletable(), c.expectedDeletable);
@@ -104,7 +103,6 @@ TEST(Analysis, LearntClauseLbdUpdateTable) {
         EXPECT_EQ(learnt[0], pos(7)) << "asserting literal: the negation of the conflict-level literal";
         EXPECT_EQ(backtrackLevel, c.levelsUsed - 1);
         EXPECT_EQ(lbd, static_cast<uint32_t>(c.levelsUsed));
-        EXPECT_EQ(selectorFree, static_cast<uint32_t>(learnt.size()));
         for (Variable v = 0; v < 8; ++v) EXPECT_EQ(solver.seenFlags[v], 0) << "marks cleared";
         EXPECT_EQ(solver.forcedPhase[0], -1) << "a positive literal forces the negative phase";
     }
@@ -125,7 +123,7 @@ TEST(Analysis, FirstUipResolutionAndMinimisation) {
     const ClauseRef conflict = solver.propagateUnits();
     ASSERT_NE(conflict, noClause);
 
-    const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, conflict);
+    const auto [learnt, backtrackLevel, lbd] = analyze(solver, conflict);
     // The first UIP of level 2 is x1 itself (the decision); x0 comes from
     // level 1: learnt clause (-x1 -x0).
     ASSERT_EQ(learnt.size(), 2);
@@ -142,7 +140,7 @@ TEST(Analysis, UnitLearntClauseBacktracksToZero) {
     decide(solver, pos(0));
     const ClauseRef conflict = solver.propagateUnits();
     ASSERT_NE(conflict, noClause);
-    const auto [learnt, backtrackLevel, lbd, selectorFree] = analyze(solver, conflict);
+    const auto [learnt, backtrackLevel, lbd] = analyze(solver, conflict);
     ASSERT_EQ(learnt.size(), 1);
     EXPECT_EQ(learnt[0], neg(0));
     EXPECT_EQ(backtrackLevel, 0);

@@ -107,20 +107,20 @@ TEST(ClauseDatabase, DiscardCountsWasteAndCompactionThreshold) {
         auto lits = literals({pos(v), pos(v + 1), pos(v + 2)});
         ASSERT_TRUE(solver.insertClause(lits));
     }
-    ASSERT_EQ(solver.clauseArena.size, 4u * 6u);
+    ASSERT_EQ(solver.clauseArena.size, 4u * 5u) << "2 header words + 3 literals each";
     solver.discardClause(solver.clauseList[0]);
-    EXPECT_EQ(solver.clauseArena.wasted, 6u);
-    EXPECT_EQ(solver.clauseArena.size, 24u) << "discarded words stay until compaction";
+    EXPECT_EQ(solver.clauseArena.wasted, 5u);
+    EXPECT_EQ(solver.clauseArena.size, 20u) << "discarded words stay until compaction";
     EXPECT_EQ(solver.clauseArena[solver.clauseList[0]].mark(), 1u) << "memory stays readable";
     EXPECT_EQ(solver.statisticsCounters[Statistic::problemLiterals], 9u);
 
-    solver.checkGarbage(0.25);  // 6 > 24 * 0.25 is false
+    solver.checkGarbage(0.25);  // 5 > 20 * 0.25 is false
     EXPECT_EQ(solver.statisticsCounters[Statistic::compactions], 0u);
     solver.clauseList[0] = solver.clauseList.back();
     solver.clauseList.pop();
-    solver.checkGarbage(0.2);  // 6 > 4.8
+    solver.checkGarbage(0.2);  // 5 > 4
     EXPECT_EQ(solver.statisticsCounters[Statistic::compactions], 1u);
-    EXPECT_EQ(solver.clauseArena.size, 18u);
+    EXPECT_EQ(solver.clauseArena.size, 15u);
     EXPECT_EQ(solver.clauseArena.wasted, 0u);
     for (Variable v = 0; v < 6; ++v) {
         for (const WatchEntry& w : solver.longWatches[makeLiteral(v, true)])
@@ -153,7 +153,7 @@ TEST(ClauseDatabase, CompactionCopiesSharedClauseOnce) {
 
     solver.compactArena();
     const ClauseRef moved = solver.clauseList[0];
-    EXPECT_EQ(solver.clauseArena.size, 6u) << "exactly one copy of the shared clause";
+    EXPECT_EQ(solver.clauseArena.size, 5u) << "exactly one copy of the shared clause";
     EXPECT_EQ(solver.reasonOf(2), moved);
     int32_t watchReferences = 0;
     for (Literal p = 0; p < solver.longWatches.literalCount(); ++p)
@@ -182,7 +182,7 @@ TEST(ClauseDatabase, DiscardLockedClauseReleasesReason) {
     EXPECT_TRUE(solver.isLocked(c));
     solver.discardClause(c);
     EXPECT_EQ(solver.reasonOf(1), noClause);
-    EXPECT_EQ(solver.clauseArena.wasted, 5u);
+    EXPECT_EQ(solver.clauseArena.wasted, 4u) << "2 header words + 2 literals";
 }
 
 TEST(ClauseDatabase, CompactVariableIndexAndHasTrueLiteral) {
@@ -256,7 +256,7 @@ TEST(ClauseDatabase, DiscardedProblemClausesLeaveTheListAtCompaction) {
     solver.compactArena();
     ASSERT_EQ(solver.clauseList.size(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(literalsOf(solver, solver.clauseList[i]), live[i]);
-    EXPECT_EQ(solver.clauseArena.size, 3u * 6u) << "no copies of deleted clauses";
+    EXPECT_EQ(solver.clauseArena.size, 3u * 5u) << "no copies of deleted clauses";
     EXPECT_EQ(solver.clauseArena.wasted, 0u);
     EXPECT_EQ(solver.statisticsCounters[Statistic::problemLiterals], 9u);
     EXPECT_EQ(solver.solveWithAssumptions(true, false), truthTrue);
@@ -279,7 +279,7 @@ TEST(ClauseDatabase, TopLevelSimplificationDropsDiscardedClausesOnce) {
     ASSERT_TRUE(solver.simplifyAtTopLevel());
     ASSERT_EQ(solver.clauseList.size(), 1);
     EXPECT_EQ(solver.clauseList[0], survivor);
-    EXPECT_EQ(solver.clauseArena.wasted, 3u * 6u) << "each clause's words counted once";
+    EXPECT_EQ(solver.clauseArena.wasted, 3u * 5u) << "each clause's words counted once";
     EXPECT_EQ(solver.statisticsCounters[Statistic::problemLiterals], 3u);
 }
 
@@ -313,7 +313,7 @@ TEST(ClauseDatabase, CompactionReleasesAnUnlockedReasonThatWasNotMoved) {
     solver.compactArena();
     EXPECT_EQ(solver.reasonOf(0), noClause);
     EXPECT_EQ(solver.clauseList.size(), 1);
-    EXPECT_EQ(solver.clauseArena.size, 6u) << "only the live clause was copied";
+    EXPECT_EQ(solver.clauseArena.size, 5u) << "only the live clause was copied";
     solver.backtrackTo(0);
     EXPECT_EQ(solver.solveWithAssumptions(true, false), truthTrue);
 }

@@ -92,32 +92,37 @@ TEST(ClauseArena, StoredLayout) {
     ClauseArena arena;
     arena.extraWordForProblemClauses = true;
     const Literal lits[] = {makeLiteral(0), makeLiteral(33, true), makeLiteral(5)};
-    const ClauseRef problem = arena.storeClause(lits, 3, false, true);
+    const ClauseRef problem = arena.storeClause(lits, 3, false, arena.problemClauseExtraWord(3));
     const ClauseRef learnt = arena.storeClause(lits, 2, true, true);
-    const ClauseRef plain = arena.storeClause(lits, 2, false, false);
+    const ClauseRef binary = arena.storeClause(lits, 2, false, arena.problemClauseExtraWord(2));
 
-    EXPECT_EQ(learnt - problem, 7u) << "3 literals + 3 words + extra word";
-    EXPECT_EQ(plain - learnt, 6u);
-    EXPECT_EQ(arena.size, plain + 5u);
+    EXPECT_EQ(learnt - problem, 6u) << "2 header words + 3 literals + the abstraction";
+    EXPECT_EQ(binary - learnt, 5u) << "2 header words + 2 literals + the activity";
+    EXPECT_EQ(arena.size, binary + 4u) << "a binary problem clause stores no abstraction";
     const Clause& p = arena[problem];
     EXPECT_EQ(arena.memory[problem + 1], 3u);
-    EXPECT_EQ(static_cast<Literal>(arena.memory[problem + 4]), makeLiteral(33, true));
+    EXPECT_EQ(static_cast<Literal>(arena.memory[problem + 3]), makeLiteral(33, true));
     EXPECT_EQ(p.mark(), 0u);
     EXPECT_TRUE(p.deletable());
     EXPECT_FALSE(p.learnt());
+    EXPECT_TRUE(p.hasExtraWord());
     EXPECT_EQ(p.abstraction(), (1u << 0) | (1u << 1) | (1u << 5)) << "variable 33 maps to bit 1";
     EXPECT_EQ(arena.memory[problem] & ~ClauseHeader::extraWordMask, ClauseHeader::deletableBit);
 
+    const Clause& b = arena[binary];
+    EXPECT_FALSE(b.hasExtraWord());
+    EXPECT_EQ(b.abstraction(), (1u << 0) | (1u << 1)) << "computed from the literals";
+    EXPECT_EQ(b.wordCount(), 4u);
+
     Clause& l = arena[learnt];
     EXPECT_TRUE(l.learnt());
-    EXPECT_EQ(l.selectorFreeCount(), 2u);
     EXPECT_EQ(l.activity(), 0.0f);
     l.setLbd(0x100005u);
     EXPECT_EQ(l.lbd(), 5u) << "lbd is stored masked to 20 bits";
     EXPECT_EQ(arena.memory[learnt] >> 31, 0u) << "bit 31 stays clear";
 
     arena.free(problem);
-    EXPECT_EQ(arena.wasted, 7u);
+    EXPECT_EQ(arena.wasted, 6u);
 }
 
 TEST(MovingWindow, FiftyOneValuesIntoFifty) {

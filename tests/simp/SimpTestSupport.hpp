@@ -67,7 +67,11 @@ inline void expectConsistentBookkeeping(Glucose::SimpSolver& solver) {
     for (ClauseRef c : solver.clauseList) {
         const Clause& clause = solver.clauseArena[c];
         if (clause.mark() != 0) continue;
-        ASSERT_TRUE(clause.hasExtraWord());
+        // Clauses of more than two literals keep their abstraction stored,
+        // and every stored one is up to date.
+        if (clause.size() > 2) {
+            EXPECT_TRUE(clause.hasExtraWord());
+        }
         EXPECT_EQ(clause.abstraction(), clause.computeAbstraction());
         for (Literal l : clause) {
             ++counts[l];
