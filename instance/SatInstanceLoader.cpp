@@ -69,10 +69,16 @@ void loadHardClauses(SatInstanceLoader& loader) {
     // The arena takes every hard clause in one allocation (two header
     // words, the literals and an extra word at most): grown clause by clause,
     // each regrowth would hold the old and the new arena at once.
+    // The clause lists likewise take room for every hard clause at once.
     uint64_t words = solver.clauseArena.size;
-    for (const ClauseView clause : instance.clauses)
-        if (clause.weight >= instance.topWeight) words += clause.literals.size() + 3;
+    int64_t hardClauses = 0;
+    for (const ClauseView clause : instance.clauses) {
+        if (clause.weight < instance.topWeight) continue;
+        words += clause.literals.size() + 3;
+        ++hardClauses;
+    }
     if (words <= UINT32_MAX) solver.clauseArena.reserve(static_cast<uint32_t>(words));
+    if (hardClauses <= INT32_MAX / 2) solver.reserveProblemClauses(static_cast<int32_t>(hardClauses));
 
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.

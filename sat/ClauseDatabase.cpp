@@ -98,6 +98,8 @@ void Solver::reserveVariables(int32_t count) {
     decisionHeap.reserveVariables(count);
 }
 
+void Solver::reserveProblemClauses(int32_t count) { clauseList.reserve(clauseList.size() + count); }
+
 void Solver::setDecisionVariable(Variable v, bool isDecision) {
     decisionFlags[v] = isDecision ? 1 : 0;
     if (isDecision && !decisionHeap.contains(v)) decisionHeap.insert(v);

@@ -2,7 +2,9 @@
 // ClauseQueue: the ring buffer of clauses waiting to be used for backward
 // subsumption. It starts with one slot; when an insertion fills it, the
 // storage grows to (3 * slots + 1) / 2 and the elements are laid out again
-// from slot 0 in queue order.
+// from slot 0 in queue order. A caller that knows how many clauses will
+// wait can reserve the slots up front: grown step by step the buffer ends
+// up to half as large again as needed, and every slot of it is written.
 
 #include "sat/SolverVector.hpp"
 #include "sat/Types.hpp"
@@ -48,6 +50,11 @@ public:
         }
     }
 
+    // Room for `count` clauses without growing; the queue order stays.
+    void reserve(int32_t count) {
+        if (count >= storage.size()) relayout(count + 1);
+    }
+
     // Keeps only the clauses for which keep(c) holds, in queue order.
     template <typename Keep>
     void filter(Keep keep) {
@@ -66,19 +73,28 @@ public:
     int32_t end = 0;
 
 private:
+    // The buffer is full: first == end and every slot holds a clause.
     void grow() {
-        // The buffer is full: first == end and every slot holds a clause.
+        const int32_t oldSlots = storage.size();
+        end = first + oldSlots;  // all slots, counted from first
+        relayout((3 * oldSlots + 1) / 2);
+    }
+
+    // Lays the queue out again from slot 0 in `slots` slots (more than it
+    // holds).
+    void relayout(int32_t slots) {
+        const int32_t count = end >= first ? end - first : end - first + storage.size();
         const int32_t oldSlots = storage.size();
         SolverVector<ClauseRef> grown;
-        grown.growTo((3 * oldSlots + 1) / 2);
-        for (int32_t i = 0; i < oldSlots; ++i) {
+        grown.growTo(slots);
+        for (int32_t i = 0; i < count; ++i) {
             int32_t slot = first + i;
             if (slot >= oldSlots) slot -= oldSlots;
             grown[i] = storage[slot];
         }
         storage = std::move(grown);
         first = 0;
-        end = oldSlots;
+        end = count;
     }
 
     SolverVector<ClauseRef> scratch;

@@ -49,6 +49,12 @@ Variable SimpSolver::createVariable(bool preferNegative, bool isDecision) {
     return v;
 }
 
+void SimpSolver::reserveProblemClauses(int32_t count) {
+    Solver::reserveProblemClauses(count);
+    // Every clause inserted while preprocessing waits for subsumption.
+    if (preprocessingActive) pendingSubsumers.reserve(pendingSubsumers.size() + count);
+}
+
 void SimpSolver::reserveVariables(int32_t count) {
     Solver::reserveVariables(count);
     frozenFlags.reserve(count);

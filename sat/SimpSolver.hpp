@@ -56,6 +56,7 @@ public:
     // candidate for elimination.
     Variable createVariable(bool preferNegative = true, bool isDecision = true) override;
     void reserveVariables(int32_t count) override;
+    void reserveProblemClauses(int32_t count) override;
     // While preprocessing, a stored clause is queued for subsumption and
     // entered into the occurrence lists of its variables.
     bool insertClause(SolverVector<Literal>& lits) override;

@@ -72,6 +72,10 @@ public:
     // keep up to half their size in spare capacity, and each regrowth holds
     // the old and the new array together. Changes nothing else.
     virtual void reserveVariables(int32_t count);
+    // Makes room for `count` more problem clauses in the clause lists (the
+    // preprocessing solver's subsumption queue included), for the same
+    // reasons. Changes nothing else.
+    virtual void reserveProblemClauses(int32_t count);
 
     // Adds a problem clause at decision level 0. Sorts and simplifies `lits`
     // in place (duplicates and false literals dropped). Tautologies and

@@ -34,6 +34,26 @@ TEST(ClauseQueue, KeepsOrderAcrossWrapAndGrowth) {
     EXPECT_EQ(std::vector<int32_t>(growth.begin(), growth.begin() + 5), (std::vector<int32_t>{3, 5, 8, 12, 18}));
 }
 
+TEST(ClauseQueue, ReserveKeepsOrderAndPreventsGrowth) {
+    ClauseQueue queue;
+    for (ClauseRef c = 0; c < 7; ++c) queue.push(c);
+    for (int i = 0; i < 4; ++i) queue.pop();
+    for (ClauseRef c = 7; c < 10; ++c) queue.push(c);  // wraps: first != 0
+    ASSERT_GT(queue.first, queue.end);
+    queue.reserve(queue.size() + 20);
+    const int32_t slots = queue.storage.size();
+    EXPECT_EQ(slots, 27) << "the held 6, 20 more and the slot that tells full from empty";
+    for (ClauseRef c = 10; c < 30; ++c) queue.push(c);
+    EXPECT_EQ(queue.storage.size(), slots) << "no growth within the reserved room";
+    std::vector<ClauseRef> popped;
+    while (!queue.empty()) popped.push_back(queue.pop());
+    std::vector<ClauseRef> expected;
+    for (ClauseRef c = 4; c < 30; ++c) expected.push_back(c);
+    EXPECT_EQ(popped, expected);
+    queue.reserve(3);
+    EXPECT_EQ(queue.storage.size(), slots) << "a smaller reserve changes nothing";
+}
+
 TEST(ClauseQueue, FilterKeepsQueueOrder) {
     ClauseQueue queue;
     for (ClauseRef c = 0; c < 10; ++c) queue.push(c);
