@@ -70,16 +70,21 @@ void loadHardClauses(SatInstanceLoader& loader) {
     // words, the literals and an extra word at most): grown clause by clause,
     // each regrowth would hold the old and the new arena at once.
     uint64_t words = solver.clauseArena.size;
-    for (const ClauseView clause : instance.clauses)
-        if (clause.weight >= instance.topWeight) words += clause.literals.size() + 4;
+    if (loader.packedClauses != nullptr) {
+        const PackedClauses::ClauseTally hard = loader.packedClauses->tallyOfWeightsAtLeast(instance.topWeight);
+        words += hard.literals + 4 * hard.clauses;
+    } else {
+        for (const ClauseView clause : instance.clauses)
+            if (clause.weight >= instance.topWeight) words += clause.literals.size() + 4;
+    }
     if (words <= UINT32_MAX) solver.clauseArena.reserve(static_cast<uint32_t>(words));
 
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.
     Glucose::SolverVector<Glucose::Literal> buffer;
-    for (const ClauseView clause : instance.clauses) {
+    forEachClause(instance.clauses, loader.packedClauses, [&](const ClauseView clause) {
         if (clause.weight >= instance.topWeight) {
-            if (stageDeadlineReached()) break;
+            if (stageDeadlineReached()) return false;
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);
@@ -92,11 +97,12 @@ void loadHardClauses(SatInstanceLoader& loader) {
                 if (frozen[v] == 0) frozen[v] = 1;
             }
         }
-    }
+        return true;
+    });
 
     if (Solvers::verbose.value) {
         logInfo(std::to_string(solver.numberOfVariables()));
         logInfo(std::to_string(solver.numberOfProblemClauses()));
-        writeHardClauseCnf(instance, "tmp.cnf");
+        writeHardClauseCnf(instance, "tmp.cnf", loader.packedClauses);
     }
 }
