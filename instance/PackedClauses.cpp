@@ -185,8 +185,9 @@ PackedClauses::Reader::Reader(const PackedClauses& packed, std::vector<std::vect
       end_(chunk_.data()),
       clausesLeft_(packed.clauseCount()) {
     assert(packed.holding_);
-    if (inflateInit2(stream_.get(), kWindowBits) != Z_OK) throw std::bad_alloc();
     literals_.reserve(packed.longestClause_);
+    // Last: nothing may throw once inflate holds memory of its own.
+    if (inflateInit2(stream_.get(), kWindowBits) != Z_OK) throw std::bad_alloc();
 }
 
 PackedClauses::Reader::~Reader() { inflateEnd(stream_.get()); }

@@ -5,16 +5,18 @@
 // The CDCL start reads the clauses of a large instance once, to load the
 // solver, and not again until it rebuilds the instance after the solve;
 // meanwhile the solver holds its own copy of the hard clauses. Packed, the
-// list's literals, clause starts and weight indices (about 6 bytes per
-// literal and clause) shrink to a quarter or less, and the solver's peak
-// comes without them.
+// list's literals, clause starts and weight indices (4 bytes per literal,
+// 5 or 6 per clause) shrink to about a quarter on the large instances, and
+// the solver's peak comes without them.
 //
 // The stream holds, clause after clause, the clause's length and the table
 // position of its weight as varints, then each literal as the varint of
-// variable * 2 + (negated ? 1 : 0). Small numbers take one or two bytes,
-// and the repetitions deflate finds are then byte-aligned. It is written
-// with zlib at level 1 (fast, and most of the gain) into blocks of
-// kBlockBytes, so that no array as large as the stream is ever allocated
+// variable * 2 + (negated ? 1 : 0). A varint takes a byte per 7 bits of
+// its number, so that lengths, positions and low variables take a byte or
+// two and the repetitions deflate finds are byte-aligned: on the large
+// instances raw 4-byte literals packed 15 % larger, and deflate level 6
+// gained 2 % in four times the time of level 1. The stream goes into blocks
+// of kBlockBytes, so that no array as large as the stream is ever allocated
 // or regrown; the weight table stays as it is (it is small).
 //
 // unpack gives the list back exactly: the same literals, clause starts,
