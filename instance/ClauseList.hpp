@@ -14,7 +14,13 @@
 // and `clauses[k].weight`), which also views a WeightedClause; clauses are
 // appended whole, and their literals can be rewritten in place, but a clause
 // cannot grow except through extendClauses.
+//
+// A list can be packed (PackedClauses.hpp): its arrays then live in a
+// compressed stream elsewhere, and the list itself holds nothing and must
+// not be read until it is unpacked; in a checking build every read of a
+// packed list fails an assertion.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -83,9 +89,16 @@ public:
         size_t index_ = 0;
     };
 
-    size_t size() const { return weights_.size(); }
-    bool empty() const { return weights_.empty(); }
+    size_t size() const {
+        assert(!packed_);
+        return weights_.size();
+    }
+    bool empty() const {
+        assert(!packed_);
+        return weights_.empty();
+    }
     ClauseView operator[](size_t k) const {
+        assert(!packed_);
         return {std::span<const ModelLiteral>(literals_.data() + starts_[k], starts_[k + 1] - starts_[k]), weights_[k]};
     }
     ClauseView back() const { return (*this)[size() - 1]; }
@@ -94,24 +107,48 @@ public:
 
     // Clause k's literals, to be rewritten in place.
     std::span<ModelLiteral> mutableLiterals(size_t k) {
+        assert(!packed_);
         return {literals_.data() + starts_[k], starts_[k + 1] - starts_[k]};
     }
-    void setWeight(size_t k, uint64_t weight) { weights_.set(k, weight); }
+    void setWeight(size_t k, uint64_t weight) {
+        assert(!packed_);
+        weights_.set(k, weight);
+    }
     // The weights of all clauses, indexed by clause.
-    WeightView weights() const { return weights_.view(); }
+    WeightView weights() const {
+        assert(!packed_);
+        return weights_.view();
+    }
     // Distinct weights held, and the bytes of a clause's weight index.
-    size_t distinctWeights() const { return weights_.distinctCount(); }
-    size_t weightIndexBytes() const { return weights_.indexBytes(); }
+    size_t distinctWeights() const {
+        assert(!packed_);
+        return weights_.distinctCount();
+    }
+    size_t weightIndexBytes() const {
+        assert(!packed_);
+        return weights_.indexBytes();
+    }
     // Every clause of weight `from` gets weight `to`, in constant time in
     // the number of clauses.
-    void replaceWeight(uint64_t from, uint64_t to) { weights_.replaceAll(from, to); }
+    void replaceWeight(uint64_t from, uint64_t to) {
+        assert(!packed_);
+        weights_.replaceAll(from, to);
+    }
     // Literals of all clauses together.
-    size_t literalTotal() const { return literals_.size(); }
+    size_t literalTotal() const {
+        assert(!packed_);
+        return literals_.size();
+    }
     // Where each clause's literals begin in the flat literal array, as a
     // search that keeps the literals in the same layout can share them:
     // clause k spans starts()[k] .. starts()[k + 1]. One entry more than
     // clauses, or none while the list is empty.
-    std::span<const uint32_t> starts() const { return starts_; }
+    std::span<const uint32_t> starts() const {
+        assert(!packed_);
+        return starts_;
+    }
+    // The clauses are in a PackedClauses and the list holds none of them.
+    bool isPacked() const { return packed_; }
 
     // Room for `clauses` clauses, and for `literals` literals in all.
     // Reserved memory that is never written costs address space only.
@@ -122,6 +159,7 @@ public:
     void reserveLiterals(size_t literals) { literals_.reserve(literals); }
 
     void push_back(std::span<const ModelLiteral> literals, uint64_t weight) {
+        assert(!packed_);
         if (starts_.empty()) starts_.push_back(0);
         literals_.insert(literals_.end(), literals.begin(), literals.end());
         if (literals_.size() > UINT32_MAX) throw std::length_error("more than 2^32 - 1 literals in the clauses");
@@ -148,15 +186,20 @@ public:
     }
 
 private:
+    // Packing moves the three arrays out and back.
+    friend class PackedClauses;
+
     std::vector<ModelLiteral> literals_;
     // Clause k holds literals_[starts_[k] .. starts_[k + 1]); one entry more
     // than clauses once there is a clause, none before.
     std::vector<uint32_t> starts_;
     ClauseWeights weights_;
+    bool packed_ = false;
 };
 
 template <class AddedLiteral>
 void ClauseList::extendClausesWith(const std::vector<uint32_t>& clauses, AddedLiteral addedLiteral) {
+    assert(!packed_);
     if (clauses.empty()) return;
     size_t pending = clauses.size();  // labels still to place, all in clauses before the current one
     const size_t oldTotal = literals_.size();

@@ -96,6 +96,9 @@ public:
     size_t indexBytes() const { return size_t{1} << shift_; }
 
 private:
+    // Packing holds the indices in compressed form and writes them back.
+    friend class PackedClauses;
+
     static constexpr size_t kPadding = 3;
 
     // The table position of `weight`, added to the table (and the indices

@@ -5,7 +5,7 @@
 
 #include "pipeline/LogLine.hpp"
 
-void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path) {
+void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path, const PackedClauses* packed) {
     FILE* file = std::fopen(path.c_str(), "w");
     logInfo("write tmp file start");
     if (file == nullptr) {
@@ -13,18 +13,21 @@ void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path)
         std::exit(1);
     }
     int64_t hardCount = 0;
-    for (const ClauseView clause : instance.clauses)
+    forEachClause(instance.clauses, packed, [&](const ClauseView clause) {
         if (clause.weight >= instance.topWeight) ++hardCount;
+        return true;
+    });
     std::fprintf(file, "p cnf %d %lld\n", instance.nVars, static_cast<long long>(hardCount));
-    for (const ClauseView clause : instance.clauses) {
-        if (clause.weight < instance.topWeight) continue;
+    forEachClause(instance.clauses, packed, [&](const ClauseView clause) {
+        if (clause.weight < instance.topWeight) return true;
         for (const ModelLiteral literal : clause.literals) {
             const long long number = static_cast<long long>(literalVariable(literal)) + 1;
             std::fprintf(file, "%lld ", literalIsPositive(literal) ? number : -number);
         }
         std::fputs("0\n", file);
         std::fflush(file);
-    }
+        return true;
+    });
     logInfo("write tmp file done");
     std::fclose(file);
 }

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "instance/MaxSatInstance.hpp"
+#include "instance/PackedClauses.hpp"
 #include "sat/Solver.hpp"
 
 // The hard clauses (weight at least topWeight) as loaded into the solver,
 // in internal numbering: "p cnf <nVars> <hard clauses>", then each clause
 // as its literals (v + 1 or -(v + 1)), each followed by a blank, and "0".
 // Logs "write tmp file start" and "write tmp file done". A file that cannot
-// be opened gives an error log line and exit status 1.
-void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path);
+// be opened gives an error log line and exit status 1. The clauses are read
+// from `packed` when the instance holds them packed there.
+void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path,
+                        const PackedClauses* packed = nullptr);
 
 // The solver's clause set as it stands at level 0 after simplification:
 // the assumptions as unit clauses, then every problem clause without a

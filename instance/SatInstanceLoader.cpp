@@ -72,10 +72,16 @@ void loadHardClauses(SatInstanceLoader& loader) {
     // The clause lists likewise take room for every hard clause at once.
     uint64_t words = solver.clauseArena.size;
     int64_t hardClauses = 0;
-    for (const ClauseView clause : instance.clauses) {
-        if (clause.weight < instance.topWeight) continue;
-        words += clause.literals.size() + 3;
-        ++hardClauses;
+    if (loader.packedClauses != nullptr) {
+        const PackedClauses::ClauseTally hard = loader.packedClauses->tallyOfWeightsAtLeast(instance.topWeight);
+        words += hard.literals + 3 * hard.clauses;
+        hardClauses = static_cast<int64_t>(hard.clauses);
+    } else {
+        for (const ClauseView clause : instance.clauses) {
+            if (clause.weight < instance.topWeight) continue;
+            words += clause.literals.size() + 3;
+            ++hardClauses;
+        }
     }
     if (words <= UINT32_MAX) solver.clauseArena.reserve(static_cast<uint32_t>(words));
     if (hardClauses <= INT32_MAX / 2) solver.reserveProblemClauses(static_cast<int32_t>(hardClauses));
@@ -83,9 +89,9 @@ void loadHardClauses(SatInstanceLoader& loader) {
     // One literal buffer for every clause; insertClause sorts and shortens
     // it in place.
     Glucose::SolverVector<Glucose::Literal> buffer;
-    for (const ClauseView clause : instance.clauses) {
+    forEachClause(instance.clauses, loader.packedClauses, [&](const ClauseView clause) {
         if (clause.weight >= instance.topWeight) {
-            if (stageDeadlineReached()) break;
+            if (stageDeadlineReached()) return false;
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);
@@ -98,11 +104,12 @@ void loadHardClauses(SatInstanceLoader& loader) {
                 if (frozen[v] == 0) frozen[v] = 1;
             }
         }
-    }
+        return true;
+    });
 
     if (Solvers::verbose.value) {
         logInfo(std::to_string(solver.numberOfVariables()));
         logInfo(std::to_string(solver.numberOfProblemClauses()));
-        writeHardClauseCnf(instance, "tmp.cnf");
+        writeHardClauseCnf(instance, "tmp.cnf", loader.packedClauses);
     }
 }

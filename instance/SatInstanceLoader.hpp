@@ -18,6 +18,7 @@
 #include <string>
 
 #include "instance/MaxSatInstance.hpp"
+#include "instance/PackedClauses.hpp"
 #include "sat/Solver.hpp"
 
 struct SatInstanceLoader {
@@ -32,6 +33,9 @@ struct SatInstanceLoader {
     // Mark the variables of soft clauses in the frozenFlags of the solver,
     // which must then be a Glucose::SimpSolver.
     bool freezeSoftVariables = false;
+    // The instance's clauses while they are packed here (the instance's own
+    // list is then unreadable); null while the list holds them.
+    const PackedClauses* packedClauses = nullptr;
 };
 
 // A fresh plain Glucose::Solver, stored in the loader (freezing off) and
@@ -45,7 +49,8 @@ std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bo
 // arms a deadline checks it afterwards and must not use the solver then.
 void prepareSolver(SatInstanceLoader& loader, bool incremental);
 
-// Inserts every hard clause; freezes soft-clause variables when asked. Stops
+// Inserts every hard clause, in clause order, read from loader.packedClauses
+// when it is set; freezes soft-clause variables when asked. Stops
 // at the stage deadline like prepareSolver. Under
 // option verbose logs the solver's variable and problem-clause counts and
 // writes the loaded clauses to tmp.cnf.

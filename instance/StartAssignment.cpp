@@ -6,6 +6,7 @@
 #include "instance/BuildInstance.hpp"
 #include "instance/CnfFiles.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/PackedClauses.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -131,6 +132,12 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
     Glucose::SolverVector<Glucose::Literal> assumptions;
     SatInstanceLoader loader(Solvers::initsol.text(), workingInstance);
     loader.assumptions = &assumptions;
+    // Until the solve ends the clauses are read once, to load them; a large
+    // instance holds them packed meanwhile, so that the solver's peak comes
+    // without them. Every way out of this function unpacks them.
+    PackedClauseScope packedClauses(workingInstance.clauses,
+                                    workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold);
+    loader.packedClauses = packedClauses.packed();
     Glucose::SimpSolver* simp = nullptr;
     if (!useSimpSolver) {
         if (Solvers::verbose.value) logInfo("use normal solver");
@@ -171,6 +178,7 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
         // without eliminating anything more.
         simp->finishPreprocessing();
     }
+    packedClauses.unpack();
 
     // Unsatisfiable with the solver left inconsistent: refuted without the
     // assumptions of an assignment file, so no assignment satisfies the

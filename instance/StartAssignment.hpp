@@ -16,12 +16,20 @@
 // The solver stays alive after the stage: the local search uses it for its
 // repairs.
 //
+// Between loading the solver and the end of the solve nothing reads the
+// working instance's clauses: an instance of at least
+// kPackedStartLiteralThreshold literals holds them packed meanwhile
+// (PackedClauses.hpp), so that the solver's peak comes without them, and
+// gets them back unchanged before the rebuild or whatever else follows,
+// also when the stage stops early or throws.
+//
 // The stage stops at the stage deadline of the run (StageDeadline.hpp),
 // which the caller arms: during loading (the solver is then dropped), in
 // the simplification or the solve (no model: stoppedAtDeadline), or in the
 // rebuild (the model stays the start, the instance stays as it was and
 // nothing counts as eliminated).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -31,6 +39,10 @@
 #include "instance/MaxSatInstance.hpp"
 #include "sat/SimpSolver.hpp"
 #include "sat/Solver.hpp"
+
+// Below it the arrays weigh little next to the rest of the run, and the
+// stage reads the list as it is.
+constexpr size_t kPackedStartLiteralThreshold = 300000;
 
 // Internal variables of the instance before the rebuild (originalInstance)
 // that the preprocessing solver eliminated; filled only with option elim.

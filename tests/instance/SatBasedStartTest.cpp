@@ -204,6 +204,66 @@ TEST_F(SatBasedStart, TheOccurrenceListsComeBackWhereTheInstanceIsUsedAgain) {
     }
 }
 
+// A large instance has its clauses packed while the solver loads and
+// solves; whichever solver runs and whether the instance is rebuilt, the
+// instance that holds the clauses as read has them back exactly, and the
+// start satisfies them.
+TEST_F(SatBasedStart, ALargeInstanceGetsItsClausesBackExactly) {
+    // Per i: a_i only in hard clauses (eliminated), b_i frozen by its soft
+    // unit: hard ¬b_i ∨ a_i and ¬a_i ∨ b_{i+1}, soft b_i; 5 literals each.
+    const int32_t n = static_cast<int32_t>(kPackedStartLiteralThreshold / 5) + 1;
+    std::string text = "p wcnf " + std::to_string(2 * n + 2) + " " + std::to_string(3 * n) + " 100\n";
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string a = std::to_string(2 * i + 1);
+        const std::string b = std::to_string(2 * i + 2);
+        text += "100 -" + b + " " + a + " 0\n100 -" + a + " " + std::to_string(2 * i + 4) + " 0\n" +
+                std::to_string(1 + i % 5) + " " + b + " 0\n";
+    }
+    const struct {
+        const char* name;
+        bool elim;
+        int64_t elapsedMilliseconds;  // at or past a sixth of the limit: the plain solver
+        bool rebuilt;
+    } cases[] = {
+        {"simplified and rebuilt", true, 0, true},
+        {"simplified without elim", false, 0, false},
+        {"plain solver", true, kAmpleTimeLimit * 1000 / 6 + 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Solvers::elim.value = c.elim;
+        working = {};
+        original = {};
+        startOriginal.clear();
+        read(text);
+        ASSERT_GE(working.clauses.literalTotal(), kPackedStartLiteralThreshold);
+        const std::string asRead = dumpInstance(working);
+        instance_test::setElapsedMilliseconds(c.elapsedMilliseconds);
+        testing::internal::CaptureStdout();
+        const StartAssignment start = compute();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("glucose found start solution"), std::string::npos) << out;
+        EXPECT_EQ(start.simpSolver != nullptr, c.elapsedMilliseconds == 0);
+        EXPECT_EQ(!original.originalToInternal.empty(), c.rebuilt);
+        const MaxSatInstance& asReadNow = c.rebuilt ? original : working;
+        ASSERT_FALSE(asReadNow.clauses.isPacked());
+        ASSERT_FALSE(working.clauses.isPacked());
+        if (c.rebuilt) {
+            // The instance before simplification keeps no occurrence lists.
+            original.occurrences = occurrenceListsOf(original);
+            EXPECT_EQ(working.nClauses, n);  // the soft units; the solver's clauses went
+        }
+        EXPECT_EQ(dumpInstance(asReadNow), asRead);
+        testing::internal::CaptureStdout();
+        if (c.rebuilt) {
+            EXPECT_EQ(checkHardClauses(original, startOriginal, AssignmentNumbering::Original, LogKind::Info), 0u);
+        }
+        EXPECT_EQ(checkHardClauses(working, start.assignment, AssignmentNumbering::Internal, LogKind::Info), 0u);
+        testing::internal::GetCapturedStdout();
+    }
+}
+
 TEST_F(SatBasedStart, ThePreprocessingSolverNeedsTheFirstSixthOfTheTimeLimit) {
     struct Case {
         int32_t limit;

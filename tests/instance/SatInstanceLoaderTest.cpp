@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,103 @@ TEST_F(SatInstanceLoaderTest, UnderVerboseTheLoadedClausesAreWrittenToTmpCnf) {
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) messages.push_back(line.substr(line.find(' ', 2) + 1));
     EXPECT_EQ(messages, (std::vector<std::string>{"3", "1", "write tmp file start", "write tmp file done"}));
+}
+
+// What loading leaves in a solver: the arena word by word (clauses, order,
+// reservation), the level-0 trail and, for the preprocessing solver, the
+// frozen variables.
+struct LoadedSolver {
+    uint32_t arenaCapacity = 0;
+    std::vector<uint32_t> arenaWords;
+    std::vector<Glucose::Literal> trail;
+    std::vector<uint8_t> frozen;
+    bool operator==(const LoadedSolver&) const = default;
+};
+
+LoadedSolver loadedInto(const MaxSatInstance& instance, const PackedClauses* packed, bool preprocessing) {
+    SatInstanceLoader loader("", instance);
+    loader.packedClauses = packed;
+    std::unique_ptr<Glucose::Solver> solver;
+    if (preprocessing) {
+        auto simp = std::make_unique<Glucose::SimpSolver>();
+        loader.solver = simp.get();
+        loader.freezeSoftVariables = true;
+        prepareSolver(loader, true);
+        solver = std::move(simp);
+    } else {
+        solver = createPlainSolver(loader, true);
+    }
+    LoadedSolver loaded;
+    const Glucose::ClauseArena& arena = solver->clauseArena;
+    loaded.arenaCapacity = arena.capacity;
+    loaded.arenaWords.assign(arena.memory, arena.memory + arena.size);
+    loaded.trail.assign(solver->assignmentTrail.begin(), solver->assignmentTrail.end());
+    if (preprocessing) {
+        const auto& frozen = static_cast<const Glucose::SimpSolver&>(*solver).frozenFlags;
+        loaded.frozen.assign(frozen.begin(), frozen.end());
+    }
+    return loaded;
+}
+
+// Every other clause hard (weight 10 or above) with 2 to 6 positive
+// literals, so that all of them reach the arena; the others soft, of 1 to 3
+// literals, so that an arena sized for every clause would show. Repeated
+// literals included.
+MaxSatInstance randomInstance(size_t clauses) {
+    constexpr uint32_t kVariables = 2000;
+    std::mt19937 random(5);
+    MaxSatInstance instance;
+    instance.topWeight = 10;
+    instance.nVars = instance.numInternalVars = kVariables;
+    for (size_t k = 0; k < clauses; ++k) {
+        const bool hard = k % 2 == 0;
+        std::vector<ModelLiteral> literals;
+        for (uint32_t i = 0, length = hard ? 2 + random() % 5 : 1 + random() % 3; i < length; ++i)
+            literals.push_back(makeModelLiteral(static_cast<uint32_t>(random() % kVariables), hard || random() % 2 == 0));
+        instance.clauses.push_back(literals, hard ? 10 + random() % 2 : 1 + random() % 9);
+    }
+    return instance;
+}
+
+TEST_F(SatInstanceLoaderTest, PackedClausesLoadExactlyAsTheList) {
+    // Enough hard clauses that the arena is sized for them (the solver
+    // starts with room for 2^20 words).
+    MaxSatInstance instance = randomInstance(280000);
+    const ClauseList before = instance.clauses;
+    for (const bool preprocessing : {false, true}) {
+        SCOPED_TRACE(preprocessing ? "preprocessing solver" : "plain solver");
+        const LoadedSolver fromList = loadedInto(instance, nullptr, preprocessing);
+        EXPECT_GT(fromList.arenaCapacity, 1u << 20);
+        PackedClauseScope scope(instance.clauses, true);
+        EXPECT_TRUE(fromList == loadedInto(instance, scope.packed(), preprocessing));
+        EXPECT_TRUE(instance.clauses.isPacked());
+    }
+    ASSERT_FALSE(instance.clauses.isPacked());
+    ASSERT_EQ(instance.clauses.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) {
+        ASSERT_TRUE(std::ranges::equal(instance.clauses[k].literals, before[k].literals)) << k;
+        ASSERT_EQ(instance.clauses[k].weight, before[k].weight) << k;
+    }
+}
+
+TEST_F(SatInstanceLoaderTest, UnderVerboseTmpCnfIsWrittenFromPackedClausesAlike) {
+    MaxSatInstance instance = randomInstance(3000);
+    std::string files[2];
+    for (int packed = 0; packed < 2; ++packed) {
+        const std::string directory = freshDirectory(packed ? "tmp-cnf-packed" : "tmp-cnf-list");
+        const auto outcome = runInChild([&] {
+            if (chdir(directory.c_str()) != 0) _exit(98);
+            Solvers::verbose.value = true;
+            PackedClauseScope scope(instance.clauses, packed == 1);
+            SatInstanceLoader loader("", instance);
+            loader.packedClauses = scope.packed();
+            createPlainSolver(loader, false);
+        });
+        EXPECT_EQ(outcome.status, 0);
+        files[packed] = readFile(directory + "/tmp.cnf");
+    }
+    EXPECT_GT(files[0].size(), 3000u / 8 * 4);
+    EXPECT_EQ(files[0], files[1]);
 }
 
 TEST_F(SatInstanceLoaderTest, TmpCnfThatCannotBeOpenedEndsTheRun) {
