@@ -83,7 +83,7 @@ private:
     // Lays the queue out again from slot 0 in `slots` slots (more than it
     // holds).
     void relayout(int32_t slots) {
-        const int32_t count = end >= first ? end - first : end - first + storage.size();
+        const int32_t count = size();
         const int32_t oldSlots = storage.size();
         SolverVector<ClauseRef> grown;
         grown.growTo(slots);
