@@ -37,11 +37,13 @@ public:
         : table_(table), indices_(indices), shift_(shift), mask_(maskFor(shift)), size_(size) {}
 
     size_t size() const { return size_; }
-    uint64_t operator[](size_t k) const {
+    uint64_t operator[](size_t k) const { return table_[position(k)]; }
+    // The table position of clause k's weight.
+    uint32_t position(size_t k) const {
         assert(k < size_);
         uint32_t word;
         std::memcpy(&word, indices_ + (k << shift_), sizeof word);
-        return table_[word & mask_];
+        return word & mask_;
     }
     // Where the index of clause k lies, for prefetching.
     const void* indexAddress(size_t k) const { return indices_ + (k << shift_); }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -88,7 +87,7 @@ private:
 void PackedClauses::pack(ClauseList& list) {
     assert(!list.packed_ && !holding_);
     const ClauseWeights& weights = list.weights_;
-    const uint32_t positionMask = WeightView::maskFor(weights.shift_);
+    const WeightView positions = weights.view();
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<ClauseTally> tallies(weights.table_.size());
     size_t longest = 0;
@@ -97,9 +96,7 @@ void PackedClauses::pack(ClauseList& list) {
         for (size_t k = 0; k < weights.count_; ++k) {
             const uint32_t begin = list.starts_[k];
             const uint32_t end = list.starts_[k + 1];
-            uint32_t position;
-            std::memcpy(&position, weights.indices_.data() + (k << weights.shift_), sizeof position);
-            position &= positionMask;
+            const uint32_t position = positions.position(k);
             writer.putVarint(end - begin);
             writer.putVarint(position);
             ++tallies[position].clauses;
