@@ -106,6 +106,7 @@ void loadHardClauses(SatInstanceLoader& loader) {
         }
         return true;
     });
+    solver.tightenLists();
 
     if (Solvers::verbose.value) {
         logInfo(std::to_string(solver.numberOfVariables()));

@@ -1,5 +1,6 @@
 #pragma once
-// Storage for the solver's large growable arrays (the flat lists' entries).
+// Storage for the solver's growable arrays (its vectors and the flat lists'
+// entries).
 //
 // A large array that grows by realloc inside the allocator's heap leaves its
 // earlier, smaller copies behind as free heap memory that stays resident;
@@ -7,9 +8,12 @@
 // large blocks have been freed, so this happens to arrays of several
 // megabytes. Blocks of at least directBytes are therefore mapped from the
 // operating system directly and grown or shrunk by remapping, which moves
-// pages instead of copying them and gives freed memory back at once.
-// Smaller blocks use malloc. Sizes are in bytes; callers pass the size they
-// allocated, as they must know it anyway.
+// pages instead of copying them and gives freed memory back at once. A
+// mapped page that is never written takes no memory at all, so arrays that
+// start out zero and are mostly left so (a large instance's per-variable
+// activities, or the headers of watch lists that stay empty) cost only what
+// is used of them. Smaller blocks use malloc. Sizes are in bytes; callers
+// pass the size they allocated, as they must know it anyway.
 
 #include "sat/OutOfMemoryException.hpp"
 
@@ -26,7 +30,7 @@ namespace Glucose {
 namespace BlockStorage {
 
 #if defined(__linux__)
-inline constexpr size_t directBytes = size_t{1} << 20;
+inline constexpr size_t directBytes = size_t{1} << 18;
 
 inline size_t pageRounded(size_t bytes) {
     constexpr size_t page = 4096;
@@ -38,6 +42,17 @@ inline void* mapBytes(size_t bytes) {
     return block == MAP_FAILED ? nullptr : block;
 }
 #endif
+
+// Whether a block of `bytes` is mapped directly: its bytes are then always
+// defined, and those never written read as zero.
+inline bool isMapped(size_t bytes) {
+#if defined(__linux__)
+    return bytes >= directBytes;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
 
 // Frees a block of `bytes` (nullptr and 0 allowed).
 inline void release(void* block, size_t bytes) {

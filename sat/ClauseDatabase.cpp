@@ -72,11 +72,15 @@ Variable Solver::createVariable(bool preferNegative, bool isDecision) {
     binaryWatches.addVariable();
     assignment.push(truthUndefined);
     variableInfo.push(VariableInfo{noClause, 0});
-    variableActivity.push(randomInitialActivity ? drawRandom() * 0.00001 : 0.0);
-    seenFlags.push(0);
-    levelStamps.push(0);
+    // Zero entries are appended without writing them where the storage allows
+    // it: a large instance's activities and stamps then take no resident
+    // memory before the search uses them (preprocessing never does).
+    if (randomInitialActivity) variableActivity.push(drawRandom() * 0.00001);
+    else variableActivity.pushZero();
+    seenFlags.pushZero();
+    levelStamps.pushZero();
     phasePreference.push(preferNegative ? 1 : 0);
-    forcedPhase.push(0);
+    forcedPhase.pushZero();
     decisionFlags.push(0);
     assignmentTrail.reserve(v + 1);
     setDecisionVariable(v, isDecision);
@@ -99,6 +103,11 @@ void Solver::reserveVariables(int32_t count) {
 }
 
 void Solver::reserveProblemClauses(int32_t count) { clauseList.reserve(clauseList.size() + count); }
+
+void Solver::tightenLists() {
+    longWatches.lists.tighten();
+    binaryWatches.lists.tighten();
+}
 
 void Solver::setDecisionVariable(Variable v, bool isDecision) {
     decisionFlags[v] = isDecision ? 1 : 0;

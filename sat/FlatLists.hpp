@@ -105,7 +105,9 @@ public:
     }
 
     // Adds an empty list; its index is the previous listCount().
-    void addList() { headers.push(Header{0, 0}); }
+    // (The empty header is all zero; pushZero leaves fresh mapped room
+    // unwritten, so lists that stay empty take no memory.)
+    void addList() { headers.pushZero(); }
     void reserveLists(int32_t count) { headers.reserve(count); }
     int32_t listCount() const { return headers.size(); }
 
@@ -196,6 +198,10 @@ public:
     // lists emptied, as elimination leaves them), compacts and gives the
     // rest of the array back.
     void shrinkIfSparse();
+    // Compacts and gives the rest of the array back: after lists were
+    // filled one entry at a time (a solver's clauses loaded), the blocks they
+    // outgrew and the array's room for growth are let go.
+    void tighten();
 
     // Array bookkeeping, in entries.
     uint32_t usedEntries() const { return used; }
@@ -377,7 +383,13 @@ void FlatLists<T>::shrinkIfSparse() {
     uint64_t inUse = 0;
     for (int32_t i = 0; i < headers.size(); ++i) inUse += headers[i].size();
     if (inUse * 2 >= allocated) return;
+    tighten();
+}
+
+template <typename T>
+void FlatLists<T>::tighten() {
     compact();
+    if (used == allocated) return;
     if (used == 0) {
         BlockStorage::release(entries, bytesOf(allocated));
         entries = nullptr;

@@ -73,18 +73,19 @@ public:
         moveDown(positions[v]);
     }
 
-    // Replaces the contents by `variables`, in list order, then restores the
-    // heap order bottom-up.
-    void build(const SolverVector<Variable>& variables) {
+    // Replaces the contents by the variables below `count` that `keep`
+    // accepts, in increasing order, then restores the heap order bottom-up.
+    template <class Keep>
+    void build(int32_t count, Keep keep) {
         clear();
-        for (Variable v : variables) {
+        for (Variable v = 0; v < count; ++v) {
+            if (!keep(v)) continue;
             positions.growTo(v + 1, -1);
             positions[v] = heap.size();
             heap.push(v);
         }
         for (int32_t i = heap.size() / 2 - 1; i >= 0; --i) moveDown(i);
     }
-
     void clear(bool releaseMemory = false) {
         for (Variable v : heap) positions[v] = -1;
         heap.clear(releaseMemory);

@@ -68,6 +68,11 @@ void SimpSolver::reserveVariables(int32_t count) {
     }
 }
 
+void SimpSolver::tightenLists() {
+    Solver::tightenLists();
+    if (preprocessingActive) occurrenceLists.lists.tighten();
+}
+
 bool SimpSolver::insertClause(SolverVector<Literal>& lits) {
     const int32_t storedBefore = clauseList.size();
     if (!Solver::insertClause(lits)) return false;

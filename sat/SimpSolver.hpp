@@ -60,6 +60,7 @@ public:
     // While preprocessing, a stored clause is queued for subsumption and
     // entered into the occurrence lists of its variables.
     bool insertClause(SolverVector<Literal>& lits) override;
+    void tightenLists() override;
     // Keeps the arena's extra word (the abstraction) for problem clauses and
     // relocates the preprocessing references too.
     void compactArena() override;

@@ -77,6 +77,13 @@ public:
     // reasons. Changes nothing else.
     virtual void reserveProblemClauses(int32_t count);
 
+    // After many clauses were added: compacts the clause lists (watch lists,
+    // and the occurrence lists of the preprocessing solver) and gives their
+    // room for growth back. Added one by one, lists leave the smaller blocks
+    // they outgrew behind; this frees them. Only the lists' places in memory
+    // change, not their contents or order.
+    virtual void tightenLists();
+
     // Adds a problem clause at decision level 0. Sorts and simplifies `lits`
     // in place (duplicates and false literals dropped). Tautologies and
     // satisfied clauses are not stored (true); an empty result makes the
@@ -294,7 +301,6 @@ public:
 
     // Working storage that keeps the conflict loop free of allocation.
     SolverVector<Literal> learntBuffer;
-    SolverVector<Variable> heapBuildBuffer;
 
 protected:
     Solver(const Solver& other) = default;

@@ -7,13 +7,21 @@
 // (capacity / 4) * 2 + 2). Growing past INT32_MAX elements or a failing
 // allocation raises OutOfMemoryException. Removing elements keeps the
 // capacity, so vectors that are refilled every conflict allocate nothing.
+//
+// Storage comes from BlockStorage: large arrays are mapped directly, so
+// growing them leaves no stale copies behind, and room that was never
+// written costs no resident memory. pushZero keeps it that way for arrays
+// that start out zero (per-variable activities and stamps, list headers):
+// it writes only when the slot does not already read as zero.
 
+#include "sat/BlockStorage.hpp"
 #include "sat/OutOfMemoryException.hpp"
 
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -112,6 +120,18 @@ public:
         }
         ++size_;
     }
+    // Appends an element whose bytes are all zero. Room that already reads
+    // as zero (never written since it was mapped) is left unwritten, so its
+    // page stays unbacked until the element gets a value.
+    void pushZero() {
+        static_assert(std::is_trivially_copyable_v<T>, "the zero element is a byte pattern");
+        if (size_ == capacity_) reserve(size_ + 1);
+        static constexpr unsigned char zero[sizeof(T)] = {};
+        // Only mapped storage is known to hold defined bytes everywhere.
+        if (!BlockStorage::isMapped(bytesOf(capacity_)) || std::memcmp(&data_[size_], zero, sizeof(T)) != 0)
+            std::memset(static_cast<void*>(&data_[size_]), 0, sizeof(T));
+        ++size_;
+    }
     // Appends without a capacity check; the caller has reserved room.
     void pushUnchecked(const T& value) {
         assert(size_ < capacity_);
@@ -158,20 +178,18 @@ public:
     }
 
 private:
+    static size_t bytesOf(int32_t count) { return static_cast<size_t>(count) * sizeof(T); }
+
     void reallocate(int32_t newCapacity) {
-        const size_t bytes = static_cast<size_t>(newCapacity) * sizeof(T);
         if constexpr (std::is_trivially_copyable_v<T>) {
-            void* grown = std::realloc(data_, bytes);
-            if (grown == nullptr) throw OutOfMemoryException();
-            data_ = static_cast<T*>(grown);
+            data_ = static_cast<T*>(BlockStorage::resize(data_, bytesOf(capacity_), bytesOf(newCapacity)));
         } else {
-            T* grown = static_cast<T*>(std::malloc(bytes));
-            if (grown == nullptr) throw OutOfMemoryException();
+            T* grown = static_cast<T*>(BlockStorage::resize(nullptr, 0, bytesOf(newCapacity)));
             for (int32_t i = 0; i < size_; ++i) {
                 new (&grown[i]) T(std::move(data_[i]));
                 data_[i].~T();
             }
-            std::free(data_);
+            BlockStorage::release(data_, bytesOf(capacity_));
             data_ = grown;
         }
         capacity_ = newCapacity;
@@ -187,7 +205,7 @@ private:
 
     void release() {
         shrinkBy(size_);
-        std::free(data_);
+        BlockStorage::release(data_, bytesOf(capacity_));
         data_ = nullptr;
         capacity_ = 0;
     }

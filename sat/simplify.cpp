@@ -23,11 +23,8 @@ void Solver::dropSatisfiedClauses(SolverVector<ClauseRef>& clauses) {
 }
 
 void Solver::rebuildDecisionHeap() {
-    heapBuildBuffer.clear();
-    for (Variable v = 0; v < numberOfVariables(); ++v) {
-        if (decisionFlags[v] && assignment[v] == truthUndefined) heapBuildBuffer.push(v);
-    }
-    decisionHeap.build(heapBuildBuffer);
+    decisionHeap.build(numberOfVariables(),
+                       [this](Variable v) { return decisionFlags[v] && assignment[v] == truthUndefined; });
 }
 
 bool Solver::simplifyAtTopLevel() {

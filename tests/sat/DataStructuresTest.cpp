@@ -9,6 +9,8 @@
 #include "sat/Solver.hpp"
 #include "sat/SolverVector.hpp"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using namespace Glucose;
@@ -57,6 +59,47 @@ TEST(SolverVector, AppendRemoveAndZeroFill) {
     w.push(w[1]);
     EXPECT_EQ(w[2], 42);
 }
+
+// pushZero must give zero elements whatever the room held before (a value
+// removed by shrinkBy, heap memory, fresh mapped memory, memory moved by
+// growing), and on mapped room it must leave the pages unwritten.
+TEST(SolverVector, PushZeroAfterEarlierValues) {
+    for (const int32_t count : {10, 1 << 20}) {  // heap storage, mapped storage
+        SolverVector<int64_t> v;
+        v.reserve(count);
+        for (int32_t i = 0; i < count; ++i) v.push(i + 1);
+        v.shrinkBy(count / 2);
+        for (int32_t i = 0; i < count; ++i) v.pushZero();  // the second half grows the vector
+        ASSERT_EQ(v.size(), count + count / 2);
+        EXPECT_EQ(v[count / 2 - 1], count / 2);
+        for (int32_t i = count / 2; i < v.size(); ++i) ASSERT_EQ(v[i], 0) << "count " << count << " index " << i;
+    }
+}
+
+#if defined(__linux__)
+static long residentPages() {
+    long size = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident : -1;
+}
+
+TEST(SolverVector, PushZeroLeavesMappedRoomUnwritten) {
+    constexpr int32_t count = 1 << 24;  // 128 MiB of int64
+    SolverVector<int64_t> v;
+    v.reserve(count);
+    const long before = residentPages();
+    ASSERT_GE(before, 0);
+    for (int32_t i = 0; i < count; ++i) v.pushZero();
+    const long grown = residentPages() - before;
+    EXPECT_LT(grown * 4096L, 16L << 20) << "pushZero wrote the mapped pages";
+    v[count - 1] = 5;
+    EXPECT_EQ(v[count - 1], 5);
+    EXPECT_EQ(v[count / 2], 0);
+}
+#endif
 
 TEST(SolverVector, GrowthPastInt32Throws) {
     SolverVector<uint8_t> v;
@@ -162,9 +205,7 @@ TEST(ActivityHeap, OrderTiesAndBuild) {
     EXPECT_EQ(order, (std::vector<Variable>{1, 3, 0, 2, 5, 4}));
     EXPECT_FALSE(heap.contains(3));
 
-    SolverVector<Variable> list;
-    for (Variable v : {4, 5, 3}) list.push(v);
-    heap.build(list);
+    heap.build(6, [](Variable v) { return v >= 3; });
     EXPECT_EQ(heap.size(), 3);
     EXPECT_EQ(heap[0], 3);
     EXPECT_TRUE(heap.contains(4));

@@ -1,6 +1,6 @@
 // The flat list storage of the watch tables and occurrence lists: random
 // operations against a vector-of-vectors model (growth, moves to the end,
-// compaction, filtering and removal in order, copies), and the promise that
+// compaction, tightening, filtering and removal in order, copies), and the promise that
 // a push which reports no move leaves the other lists where they were; the
 // storage of large arrays.
 
@@ -90,6 +90,18 @@ TEST(FlatLists, RandomOperationsMatchModel) {
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(compactions, 0) << "the waste must be reclaimed on its own";
+
+    // Tightening keeps every list and gives back free blocks and spare room;
+    // the lists grow again from there.
+    lists.tighten();
+    expectSame(lists, model, -2);
+    EXPECT_EQ(lists.wastedEntries(), 0u);
+    EXPECT_EQ(lists.allocatedEntries(), lists.usedEntries());
+    for (size_t i = 0; i < model.size(); ++i) {
+        lists.push(static_cast<int32_t>(i), next);
+        model[i].push_back(next++);
+    }
+    expectSame(lists, model, -3);
 
     // Emptying most lists leaves the array sparse: it shrinks to its live
     // blocks, which keep their entries.
