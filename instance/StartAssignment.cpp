@@ -7,6 +7,7 @@
 #include "instance/CnfFiles.hpp"
 #include "instance/Evaluation.hpp"
 #include "instance/PackedClauses.hpp"
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/LogLine.hpp"
@@ -135,9 +136,12 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
     // Until the solve ends the clauses are read once, to load them; a large
     // instance holds them packed meanwhile, so that the solver's peak comes
     // without them. Every way out of this function unpacks them.
-    PackedClauseScope packedClauses(workingInstance.clauses,
-                                    workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold);
+    const bool large = workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
+    PackedClauseScope packedClauses(workingInstance.clauses, large);
     loader.packedClauses = packedClauses.packed();
+    // The variable maps likewise, unless an assignment file is applied
+    // (it names original variables).
+    PackedVariableMaps packedMaps(workingInstance, large && loader.assignmentFile.empty());
     Glucose::SimpSolver* simp = nullptr;
     if (!useSimpSolver) {
         if (Solvers::verbose.value) logInfo("use normal solver");
@@ -179,6 +183,7 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
         simp->finishPreprocessing();
     }
     packedClauses.unpack();
+    packedMaps.unpack();
 
     // Unsatisfiable with the solver left inconsistent: refuted without the
     // assumptions of an assignment file, so no assignment satisfies the
