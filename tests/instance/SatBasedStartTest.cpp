@@ -204,10 +204,10 @@ TEST_F(SatBasedStart, TheOccurrenceListsComeBackWhereTheInstanceIsUsedAgain) {
     }
 }
 
-// A large instance has its clauses packed while the solver loads and
-// solves; whichever solver runs and whether the instance is rebuilt, the
-// instance that holds the clauses as read has them back exactly, and the
-// start satisfies them.
+// A large instance has its clauses and variable maps packed while the
+// solver loads and solves; whichever solver runs and whether the instance
+// is rebuilt, the instance that holds the clauses as read has them back
+// exactly (the dump holds both maps), and the start satisfies them.
 TEST_F(SatBasedStart, ALargeInstanceGetsItsClausesBackExactly) {
     // Per i: a_i only in hard clauses (eliminated), b_i frozen by its soft
     // unit: hard ¬b_i ∨ a_i and ¬a_i ∨ b_{i+1}, soft b_i; 5 literals each.
