@@ -86,6 +86,7 @@ public:
         }
         for (int32_t i = heap.size() / 2 - 1; i >= 0; --i) moveDown(i);
     }
+
     void clear(bool releaseMemory = false) {
         for (Variable v : heap) positions[v] = -1;
         heap.clear(releaseMemory);
