@@ -33,8 +33,6 @@ public:
     // packed (any more).
     void unpack();
     bool holdsMaps() const { return holding_; }
-    // Bytes of both deflated maps.
-    size_t packedBytes() const { return originalToInternal_.bytes.size() + internalToOriginal_.bytes.size(); }
 
     struct PackedMap {
         std::vector<uint8_t> bytes;  // the deflated varints

@@ -58,7 +58,7 @@ inline bool isMapped(size_t bytes) {
 inline void release(void* block, size_t bytes) {
     if (block == nullptr) return;
 #if defined(__linux__)
-    if (bytes >= directBytes) {
+    if (isMapped(bytes)) {
         munmap(block, pageRounded(bytes));
         return;
     }
@@ -72,8 +72,8 @@ inline void release(void* block, size_t bytes) {
 // Raises OutOfMemoryException when no memory is left.
 inline void* resize(void* block, size_t oldBytes, size_t newBytes) {
 #if defined(__linux__)
-    const bool wasDirect = block != nullptr && oldBytes >= directBytes;
-    const bool isDirect = newBytes >= directBytes;
+    const bool wasDirect = block != nullptr && isMapped(oldBytes);
+    const bool isDirect = isMapped(newBytes);
     if (wasDirect && isDirect) {
         void* moved = mremap(block, pageRounded(oldBytes), pageRounded(newBytes), MREMAP_MAYMOVE);
         if (moved == MAP_FAILED) throw OutOfMemoryException();
