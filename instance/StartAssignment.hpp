@@ -19,9 +19,10 @@
 // Between loading the solver and the end of the solve nothing reads the
 // working instance's clauses: an instance of at least
 // kPackedStartLiteralThreshold literals holds them packed meanwhile
-// (PackedClauses.hpp), so that the solver's peak comes without them, and
-// gets them back unchanged before the rebuild or whatever else follows,
-// also when the stage stops early or throws.
+// (PackedClauses.hpp), and its variable maps too unless an assignment file
+// is applied (PackedVariableMaps.hpp), so that the solver's peak comes
+// without them, and gets them back unchanged before the rebuild or whatever
+// else follows, also when the stage stops early or throws.
 //
 // The stage stops at the stage deadline of the run (StageDeadline.hpp),
 // which the caller arms: during loading (the solver is then dropped), in

@@ -82,7 +82,8 @@ TEST(StartAssignment, OriginalAssignmentTakesFixedValuesForRemovedVariables) {
 
 TEST(StartAssignment, OnlyLargeInstancesWithoutHardClausesOfTheirOwnGoWithoutCdclSolver) {
     // One soft clause of `softLiterals` literals, and with `ownHardClause` a
-    // hard unit clause that came from the file.
+    // hard unit clause that came from the file (its literal takes the total
+    // above the threshold, so only the hard clause decides).
     const struct {
         const char* name;
         uint64_t softLiterals;
