@@ -5,7 +5,7 @@
 
 #include "instance/BufferedGzipReader.hpp"
 #include "instance/InputFailure.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "instance/BackgroundSource.hpp"
 #include "instance/InputFailure.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 BufferedGzipReader::BufferedGzipReader() : buffer_(new uint8_t[kBlockSize + 1]) { buffer_[0] = 0; }
 

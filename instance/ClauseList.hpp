@@ -13,7 +13,7 @@
 // Reading code takes a clause as a ClauseView (`clauses[k].literals`, a span,
 // and `clauses[k].weight`), which also views a WeightedClause; clauses are
 // appended whole, and their literals can be rewritten in place, but a clause
-// cannot grow except through extendClauses.
+// cannot grow except through extendClausesWith.
 //
 // A list can be packed (PackedClauses.hpp): its arrays then live in a
 // compressed stream elsewhere, and the list itself holds nothing and must
@@ -168,13 +168,10 @@ public:
     }
     void push_back(const WeightedClause& clause) { push_back(clause.literals, clause.weight); }
 
-    // Appends literal added[i] to clause clauses[i] for every i, in one pass
-    // over the literals from the back; `clauses` is strictly ascending.
-    void extendClauses(const std::vector<uint32_t>& clauses, const std::vector<ModelLiteral>& added) {
-        extendClausesWith(clauses, [&](size_t i) { return added[i]; });
-    }
-    // The same with literal addedLiteral(i) for clause clauses[i], so that
-    // literals that follow from i need no list of their own.
+    // Appends literal addedLiteral(i) to clause clauses[i] for every i, in
+    // one pass over the literals from the back; `clauses` is strictly
+    // ascending. The literal is computed from i, so that literals that follow
+    // from the position need no list of their own.
     template <class AddedLiteral>
     void extendClausesWith(const std::vector<uint32_t>& clauses, AddedLiteral addedLiteral);
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path, const PackedClauses* packed) {
     FILE* file = std::fopen(path.c_str(), "w");

@@ -14,7 +14,7 @@
 
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 enum class AssignmentNumbering { Original = 0, Internal = 1 };
 

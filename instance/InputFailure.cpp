@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 void failInput(std::string_view message) {
     logError(message);

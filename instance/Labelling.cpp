@@ -26,8 +26,8 @@
 
 #include "instance/Preprocessing.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
 
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
     if (elapsedMilliseconds() >= static_cast<int64_t>(timeLimitSeconds) * 1000 / 6) return false;

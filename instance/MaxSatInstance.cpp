@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 MaxSatInstance::MaxSatInstance(MaxSatInstance&& other) noexcept { *this = std::move(other); }
 

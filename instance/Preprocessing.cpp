@@ -8,8 +8,8 @@
 #include "instance/BuildInstance.hpp"
 #include "instance/FreeStorage.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "instance/AssignmentFile.hpp"
 #include "instance/CnfFiles.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/LogLine.hpp"
+#include "run/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace {
@@ -21,18 +21,12 @@ Glucose::Literal solverLiteral(ModelLiteral literal) {
 // (no internal index, or beyond its variables) are ignored.
 void applyAssignmentFile(SatInstanceLoader& loader) {
     const BitVector values = readAssignmentFile(loader.assignmentFile);
-    const MaxSatInstance& instance = loader.instance;
-    const size_t listed = std::min<uint64_t>(values.size(), instance.listedCount());
     Glucose::Solver& solver = *loader.solver;
-    for (size_t position = 0; position < listed; ++position) {
-        const int64_t original = instance.originalIndexOfListed(position);
-        if (original < 0) continue;
-        const int32_t internal = instance.originalToInternal[static_cast<size_t>(original)];
-        if (internal < 0 || internal >= solver.numberOfVariables()) continue;
-        const bool value = values[position];
+    forEachInternalValue(loader.instance, values, [&](int32_t internal, bool value) {
+        if (internal >= solver.numberOfVariables()) return;
         solver.phasePreference[internal] = value ? 0 : 1;
         if (loader.assumptions != nullptr) loader.assumptions->push(Glucose::makeLiteral(internal, !value));
-    }
+    });
 }
 
 }  // namespace

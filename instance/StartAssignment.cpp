@@ -10,10 +10,10 @@
 #include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 std::unordered_set<uint32_t> eliminatedVariables;
 std::unordered_map<uint32_t, bool> propagatedValues;

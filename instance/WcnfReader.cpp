@@ -41,8 +41,8 @@
 #include "instance/Preprocessing.hpp"
 #include "instance/ReadBookkeeping.hpp"
 #include "instance/ReadIndexing.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
 
 namespace {
 

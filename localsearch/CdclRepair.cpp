@@ -6,9 +6,9 @@
 #include <cassert>
 
 #include "instance/SatInstanceLoader.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 namespace {

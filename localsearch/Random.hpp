@@ -1,7 +1,10 @@
 #pragma once
-// The two random generators of the local search and the helpers built on
-// them. Nothing else in the search draws random numbers, so a seed fixes a
-// run completely.
+// The random generators of the local searches and the helpers built on
+// them. Nothing else in either search draws random numbers, so a seed fixes
+// a run that no time limit cuts.
+//
+// The default search (SrSolver) draws from two generators whose streams its
+// runs are defined by, so they stay exactly as they are:
 //
 // searchRng: the minimal standard generator of Park and Miller, a Lehmer
 // generator state' = state * 16807 mod (2^31 - 1). Its outputs (1 to
@@ -13,6 +16,13 @@
 // the state (0 to 32767). It drives the shuffled scans and the first literal
 // of an improvement step. Since its outputs stay below 32768, an index drawn
 // from it in a longer list only reaches the first 32768 positions.
+//
+// The weighting search (WeightingSolver) has a generator of its own,
+// SearchRandom (xorshift64*), as a member: it needs 64-bit outputs, for
+// indices into lists of millions of entries and for probabilities tested
+// against one fixed threshold with a single comparison, which neither of
+// the two above gives; and being a member, it keeps the two searches'
+// streams apart, so that running one never shifts the other's.
 
 #include <algorithm>
 #include <array>
@@ -276,3 +286,44 @@ inline bool shuffledScanOfCopy(uint32_t& state, const uint32_t* source, size_t n
     }
     return false;
 }
+
+// The generator of the weighting search: xorshift64* (Vigna, "An
+// experimental exploration of Marsaglia's xorshift generators, scrambled",
+// 2016), seeded through one splitmix64 step so that neighbouring seeds give
+// unrelated streams.
+class SearchRandom {
+public:
+    void seed(uint64_t seedValue) {
+        uint64_t z = seedValue + 0x9E3779B97F4A7C15u;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        z ^= z >> 31;
+        state_ = z != 0 ? z : 0x9E3779B97F4A7C15u;  // 0 is a fixed point
+    }
+
+    uint64_t next() {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Du;
+    }
+
+    // Index below n (0 < n < 2^32) by multiply and shift of the high 32 bits
+    // (Lemire's method without the rejection: the bias is below n / 2^32).
+    uint32_t below(uint32_t n) {
+        return static_cast<uint32_t>((static_cast<uint64_t>(next() >> 32) * n) >> 32);
+    }
+
+    // True with the probability that `threshold` encodes (see thresholdOf).
+    bool chance(uint64_t threshold) { return next() < threshold; }
+
+    // The threshold of probability p: p * 2^64, saturated at both ends.
+    static uint64_t thresholdOf(double p) {
+        if (!(p > 0.0)) return 0;
+        if (p >= 1.0) return UINT64_MAX;
+        return static_cast<uint64_t>(p * 18446744073709551616.0);
+    }
+
+private:
+    uint64_t state_ = 1;
+};

@@ -53,9 +53,9 @@
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
 #include "localsearch/OffsetTable.hpp"
+#include "localsearch/Random.hpp"
 #include "localsearch/SwapSet.hpp"
 #include "localsearch/WeightingParameters.hpp"
-#include "localsearch/WeightingRandom.hpp"
 #include "localsearch/WideWeight.hpp"
 
 namespace Glucose { class Solver; }

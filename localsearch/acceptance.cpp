@@ -18,8 +18,8 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
 
 void SrSolver::markBest() {
     iterationsWithoutImprovement = 0;

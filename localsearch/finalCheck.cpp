@@ -13,7 +13,7 @@
 
 #include "instance/Evaluation.hpp"
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 void SrSolver::finalCheck() const {
     WideWeight sum = 0;

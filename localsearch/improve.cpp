@@ -23,7 +23,7 @@
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "localsearch/TrialFlip.hpp"
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 namespace {
 constexpr uint32_t kNoVariable = 0xFFFFFFFFu;

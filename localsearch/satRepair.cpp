@@ -9,9 +9,9 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunState.hpp"
 
 void SrSolver::repairThroughSat() {
     iterationsWithoutImprovement = 0;

@@ -21,11 +21,11 @@
 
 #include "localsearch/Random.hpp"
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 void SrSolver::solve(BitVector startAssignment) {
     if (!beginSearch(std::move(startAssignment))) return;

@@ -15,11 +15,11 @@
 #include <cstring>
 
 #include "localsearch/WeightingSolver.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 

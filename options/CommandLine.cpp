@@ -6,9 +6,9 @@
 #include <set>
 
 #include "options/OptionTable.hpp"
-#include "pipeline/RunClock.hpp"
 #include "pipeline/SolvePipeline.hpp"
 #include "pipeline/TerminationSignal.hpp"
+#include "run/RunClock.hpp"
 
 namespace Solvers {
 

@@ -14,11 +14,10 @@ IntOption seed("solver", "seed", 0, "Random seed initialization (srand()).", kNo
 // False here; main switches it on before parsing, so the effective default is on.
 BoolOption preproc("Global", "preproc", 'p', "Should the Cliquemodel be preprocessed?", false);
 IntOption maxit("solver", "maxit", 0, "Maximum number of Iterations.", kNonNegative, kIntMax);
-IntOption timeout("solver", "timeout", 'z',
-                  "Maximum seconds of wall time: the run ends, with its result lines, within one second "
-                  "more. The CDCL start may use the first half (a tenth when the file has no hard "
-                  "clauses), then the search starts from the greedy assignment.",
-                  kNonNegative, kIntMax);
+// Seconds of wall time: the run ends, with its result lines, within one
+// second more. The CDCL start may use the first half (a tenth when the file
+// has no hard clauses); then the search starts from the greedy assignment.
+IntOption timeout("solver", "timeout", 'z', "Maximum seconds.", kNonNegative, kIntMax);
 BoolOption verbose("Global", "verbose", 'v', "Print extended output.", false);
 BoolOption vv("Global", "vv", 0, "Very verbose.", false);
 // Accepted for compatibility; no file of the run is deleted because of it.

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "options/OptionTable.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/ResultOutput.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunState.hpp"
 
 size_t coveredVariableCount(const MaxSatInstance& checkInstance) {
     const size_t mapped = checkInstance.originalToInternal.size();

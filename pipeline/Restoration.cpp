@@ -7,10 +7,10 @@
 #include "instance/Evaluation.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 
@@ -93,7 +93,7 @@ void restoreWithExtraSolver(const MaxSatInstance& workingInstance, const MaxSatI
                             BitVector& result, BitVector& originalAssignment) {
     SatInstanceLoader loader("", originalInstance);
     std::unique_ptr<Glucose::Solver> extra = createPlainSolver(loader, false);
-    if (Solvers::mse.value) extra->interruptFlag = &runStopRequested;
+    if (evaluationOutput.load()) extra->interruptFlag = &runStopRequested;
     // Two more seconds for this solve; the default limit is the largest
     // 32-bit value, so the addition saturates there instead of wrapping.
     globalTimeLimit = globalTimeLimit > INT32_MAX - 2 ? INT32_MAX : globalTimeLimit + 2;
@@ -202,7 +202,7 @@ void restoreEliminated(const MaxSatInstance& workingInstance, const MaxSatInstan
     }
     // Out of time, or asked to stop under option mse: the extension of the
     // result needs no search.
-    const bool stopRequested = Solvers::mse.value && runStopRequested.load();
+    const bool stopRequested = evaluationOutput.load() && runStopRequested.load();
     if ((answer == Glucose::truthUndefined && stageDeadlineReached()) || stopRequested) {
         if (extendResult(workingInstance, originalInstance, solver, result, originalAssignment)) {
             logInfo("restoration reached its deadline: the eliminated variables take the values that extend the result");

@@ -9,9 +9,9 @@
 
 #include "instance/Evaluation.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunState.hpp"
 
 namespace {
 

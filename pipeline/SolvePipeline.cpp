@@ -17,16 +17,16 @@
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/HeapRelease.hpp"
 #include "pipeline/LabelPolish.hpp"
-#include "pipeline/LogLine.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
 #include "pipeline/SatImprovementRun.hpp"
-#include "pipeline/StageDeadline.hpp"
 #include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 
@@ -57,7 +57,7 @@ SearchParameters searchParametersFromOptions() {
     parameters.seed = Solvers::seed.value;
     parameters.verbose = Solvers::verbose.value;
     parameters.veryVerbose = Solvers::vv.value;
-    parameters.evaluationOutput = Solvers::mse.value;
+    parameters.evaluationOutput = evaluationOutput.load();
     return parameters;
 }
 
@@ -183,14 +183,10 @@ BitVector computeSimpleStartAssignment(const MaxSatInstance& instance, int metho
 
 void overlayAssignment(const MaxSatInstance& instance, const BitVector& fileValues,
                        BitVector& initialAssignment) {
-    const size_t listed = std::min<uint64_t>(fileValues.size(), instance.listedCount());
-    for (size_t position = 0; position < listed; ++position) {
-        const int64_t original = instance.originalIndexOfListed(position);
-        if (original < 0) continue;
-        const int32_t internal = instance.originalToInternal[static_cast<size_t>(original)];
-        if (internal >= 0 && static_cast<size_t>(internal) < initialAssignment.size())
-            initialAssignment.set(static_cast<size_t>(internal), fileValues[position]);
-    }
+    forEachInternalValue(instance, fileValues, [&](int32_t internal, bool value) {
+        if (static_cast<size_t>(internal) < initialAssignment.size())
+            initialAssignment.set(static_cast<size_t>(internal), value);
+    });
 }
 
 BitVector deriveOriginalAssignment(const MaxSatInstance& instance,
@@ -213,13 +209,12 @@ void solveInstanceFile(const std::string& instanceFile) {
     std::srand(static_cast<unsigned>(Solvers::seed.value));
     logInfo("start maxsat solver");
 
+    // The one place that reads option mse: every stage asks evaluationOutput.
+    const bool evaluation = Solvers::mse.value;
+    evaluationOutput.store(evaluation);
+    if (evaluation) installInterruptHandler();
     SolveRun& run = *new SolveRun;
     const SearchParameters parameters = searchParametersFromOptions();
-    const bool evaluation = Solvers::mse.value;
-    if (evaluation) {
-        evaluationOutput.store(true);
-        installInterruptHandler();
-    }
 
     // The SAT-based start simplifies the hard clauses itself; the reader's
     // unit and pure propagation is then skipped.

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
 
 static_assert(decltype(SrSolver::stopRequested)::is_always_lock_free,
               "the stop flag is set from a signal handler");

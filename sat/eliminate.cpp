@@ -18,8 +18,8 @@
 // before every candidate, and subsumption stops at it, since one pass over
 // millions of clauses can take far longer than the budget.
 
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 #include <cstdio>

@@ -13,8 +13,8 @@
 // next conflict or decision and the call before its next round, whatever
 // noTimeLimit says: the run's time limit must hold in every stage.
 
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 #include "sat/Solver.hpp"
 
 #include <cstdio>

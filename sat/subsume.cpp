@@ -16,7 +16,7 @@
 // Subsumption only removes and shortens clauses, so it may stop at any
 // queued clause: at the stage deadline of the run the queue is dropped.
 
-#include "pipeline/StageDeadline.hpp"
+#include "run/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace Glucose {

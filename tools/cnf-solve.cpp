@@ -10,7 +10,7 @@
 // "s UNKNOWN", and a few statistics as comment lines. Exit status 10
 // (satisfiable), 20 (unsatisfiable), 0 (undecided), 1 (bad input or usage).
 
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 #include "sat/SimpSolver.hpp"
 #include "sat/Solver.hpp"
 #include "tools/DimacsReader.hpp"

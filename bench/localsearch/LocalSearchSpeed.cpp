@@ -25,7 +25,7 @@
 
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 #include "sat/SimpSolver.hpp"
 
 namespace {

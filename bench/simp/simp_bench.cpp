@@ -18,7 +18,7 @@
 // that elimination stays near linear.
 
 #include "HardClauseReader.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 #include "sat/SimpSolver.hpp"
 
 #include <algorithm>

@@ -150,6 +150,19 @@ class ParallelBatch(unittest.TestCase):
                     self.assertAlmostEqual(row["last_improvement"], trace[-1][0], places=2)
                 self.assertEqual(os.listdir(os.path.join(d, "runs.batch", "outputs")), [])
 
+    def test_bar_without_a_terminal_is_left_out_with_one_notice(self):
+        with tempfile.TemporaryDirectory() as d:
+            inst = write_fixtures(os.path.join(d, "inst"), ["pair", "gen", "soft-only"])
+            # A new session has no controlling terminal, as under a scheduler.
+            proc = subprocess.run([sys.executable, BATCH, "--solver", FAKE, "--bar", "--timeout", "5",
+                                   "-j", "2", "--out", os.path.join(d, "runs.csv"), inst],
+                                  capture_output=True, text=True, timeout=120, start_new_session=True,
+                                  stdin=subprocess.DEVNULL, env=dict(os.environ, FAKE_STEP="0"))
+            self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+            self.assertNotIn("/dev/tty", proc.stderr)
+            self.assertEqual(proc.stderr.count("no terminal, so no progress bar"), 1, proc.stderr)
+            self.assertIn("3 runs, 3 solved", proc.stdout)
+
     def test_faults_are_noticed(self):
         # (fault, options, status of the faulty run, batch exit status, words in its detail)
         cases = [

@@ -84,7 +84,7 @@ TEST(ClauseList, ExtendingClausesAppendsOneLiteralToEachInPlace) {
             added.push_back(100 + k);
             expected[k].push_back(100 + k);
         }
-        list.extendClauses(c.extended, added);
+        list.extendClausesWith(c.extended, [&](size_t i) { return added[i]; });
         expectClauses(list, expected);
         // Appending after an extension goes on behind the last clause.
         list.push_back(std::vector<uint32_t>{8, 9}, 10 + expected.size());

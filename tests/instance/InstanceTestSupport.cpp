@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "options/OptionTable.hpp"
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 
 namespace instance_test {
 

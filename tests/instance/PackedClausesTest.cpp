@@ -110,8 +110,9 @@ const std::vector<ListCase>& listCases() {
         {"extended clauses",
          [] {
              ClauseList list = randomList(1000, 50, [](size_t k) { return 1 + k % 2; });
-             list.extendClauses({0, 17, 999}, {makeModelLiteral(60, true), makeModelLiteral(61, true),
-                                               makeModelLiteral(62, false)});
+             const std::vector<ModelLiteral> added = {makeModelLiteral(60, true), makeModelLiteral(61, true),
+                                                      makeModelLiteral(62, false)};
+             list.extendClausesWith({0, 17, 999}, [&](size_t i) { return added[i]; });
              return list;
          }},
     };

@@ -18,8 +18,8 @@
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
 
 namespace {
 

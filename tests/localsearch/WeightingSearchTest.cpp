@@ -11,7 +11,7 @@
 
 #include "Fixtures.hpp"
 #include "localsearch/WeightingSolver.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/RunState.hpp"
 
 namespace {
 

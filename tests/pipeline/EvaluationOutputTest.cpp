@@ -8,8 +8,8 @@
 #include <string>
 
 #include "pipeline/EvaluationOutput.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/RunState.hpp"
 #include "tests/pipeline/InstanceBuilder.hpp"
 
 using testing::internal::CaptureStdout;

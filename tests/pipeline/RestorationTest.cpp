@@ -20,8 +20,8 @@
 #include "options/OptionTable.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "localsearch/SrSolver.hpp"
-#include "pipeline/RunState.hpp"
 #include "pipeline/TerminationSignal.hpp"
+#include "run/RunState.hpp"
 #include "tests/pipeline/InstanceBuilder.hpp"
 
 using testing::internal::CaptureStdout;

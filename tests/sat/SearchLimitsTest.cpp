@@ -4,8 +4,8 @@
 // during a long search, and the stage deadline of the run.
 
 #include "TestFormulas.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 
 #include <gtest/gtest.h>
 

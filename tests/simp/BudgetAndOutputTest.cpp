@@ -3,8 +3,8 @@
 // comment lines.
 
 #include "SimpTestSupport.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pipeline/RunState.hpp"
+#include "run/RunState.hpp"
 
 SrSolver* volatile activeLocalSearch = nullptr;
 std::atomic<bool> localSearchStarted{false};

@@ -24,9 +24,9 @@
 #include <algorithm>
 #include <cinttypes>
 
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunState.hpp"
-#include "pipeline/SatImprovement.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunState.hpp"
+#include "satsearch/SatImprovement.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "pipeline/ImprovementReport.hpp"
+#include "run/ImprovementReport.hpp"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "pipeline/RunState.hpp"
+#include "run/RunState.hpp"
 
 void reportImprovedCost(uint64_t cost) {
     if (!evaluationOutput.load(std::memory_order_relaxed)) return;

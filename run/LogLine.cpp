@@ -1,10 +1,10 @@
-#include "pipeline/LogLine.hpp"
+#include "run/LogLine.hpp"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 
 namespace {
 std::mutex logLock;

@@ -1,11 +1,11 @@
-#include "pipeline/StageDeadline.hpp"
+#include "run/StageDeadline.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 
 std::atomic<bool> stageDeadlinePassed{false};
 

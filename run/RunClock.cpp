@@ -1,4 +1,4 @@
-#include "pipeline/RunClock.hpp"
+#include "run/RunClock.hpp"
 
 #include <ctime>
 #include <mutex>

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-#include "pipeline/RunClock.hpp"
-#include "pipeline/SatImprovement.hpp"
+#include "run/RunClock.hpp"
+#include "satsearch/SatImprovement.hpp"
 
 namespace {
 

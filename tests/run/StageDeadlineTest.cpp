@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "pipeline/RunClock.hpp"
-#include "pipeline/StageDeadline.hpp"
+#include "run/RunClock.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 

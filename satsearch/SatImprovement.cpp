@@ -7,17 +7,17 @@
 // every solve ends at that deadline, at its conflict budget or at a stop
 // request, whichever comes first.
 
-#include "pipeline/SatImprovement.hpp"
+#include "satsearch/SatImprovement.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cinttypes>
 
 #include "instance/Evaluation.hpp"
-#include "pipeline/ImprovementReport.hpp"
-#include "pipeline/LogLine.hpp"
-#include "pipeline/RunClock.hpp"
-#include "pipeline/RunState.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/LogLine.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunState.hpp"
 
 namespace {
 

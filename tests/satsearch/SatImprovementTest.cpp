@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "InstanceBuilder.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "localsearch/WeightingSolver.hpp"
-#include "pipeline/SatImprovement.hpp"
+#include "pipeline/InstanceBuilder.hpp"
 #include "pipeline/SatImprovementRun.hpp"
+#include "satsearch/SatImprovement.hpp"
 
 namespace {
 

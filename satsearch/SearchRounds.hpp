@@ -1,0 +1,47 @@
+#pragma once
+// What the SAT-based improvement needs from a local search: a search that
+// runs in rounds, hands over its best assignment when it stalls, and goes on
+// from a better assignment found in between.
+//
+// Assignments hold one bit per internal variable of the working instance.
+// A search plugs in by implementing these three calls (the pipeline does it
+// for both local searches, in SatImprovementRun.cpp) and running
+// alternateWithSatImprovement on it.
+//
+// The rule of the hand-over: the search runs until it has gone a stall limit
+// of its steps without a new best and, since the last phase ended, for at
+// least `searchRatio` times as long as that phase took; then one SAT-based
+// improvement phase runs from its best, and the search goes on from the
+// improved assignment, or from where it stood when the phase found nothing.
+// The stall limit starts at kFirstStallLimit steps and the ratio at 1; both
+// double after every phase that finds nothing (so phases that do not pay
+// take an ever smaller share of the run: a half, a third, a fifth, ...) and
+// return to their start after one that improves. It all ends at the
+// search's own limits, a stop request, or a proof that the best is optimal.
+
+#include <cstdint>
+
+#include "instance/BitVector.hpp"
+
+class SatImprovement;
+
+class SearchRounds {
+public:
+    virtual ~SearchRounds() = default;
+    // Runs the search from where it stands until its limits (time, steps), a
+    // stop request, a complete solution, or `stallLimit` of its steps without
+    // a new best. True only in the last case: the search can go on.
+    virtual bool runRound(int64_t stallLimit) = 0;
+    // The best assignment found so far.
+    virtual BitVector bestAssignment() const = 0;
+    // Makes the search go on from `improved`, which is better than its best,
+    // keeping its statistics and step counters.
+    virtual void continueFrom(const BitVector& improved) = 0;
+};
+
+inline constexpr int64_t kFirstStallLimit = 2000;
+inline constexpr int64_t kLargestStallLimit = 1 << 30;
+inline constexpr int64_t kLargestSearchRatio = 1 << 20;
+
+// Alternates any search in rounds with the phase until the search ends.
+void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase);
