@@ -1,16 +1,16 @@
 #include "instance/CnfFiles.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "run/LogLine.hpp"
+#include "run/RunEnd.hpp"
 
 void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path, const PackedClauses* packed) {
     FILE* file = std::fopen(path.c_str(), "w");
     logInfo("write tmp file start");
     if (file == nullptr) {
         logError("could not open file " + path);
-        std::exit(1);
+        failRun("could not open file " + path, 1);
     }
     int64_t hardCount = 0;
     forEachClause(instance.clauses, packed, [&](const ClauseView clause) {
@@ -35,8 +35,8 @@ void writeHardClauseCnf(const MaxSatInstance& instance, const std::string& path,
 void writeSimplifiedCnf(const Glucose::Solver& solver, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
-        std::fprintf(stderr, "could not open file %s\n", path.c_str());
-        std::exit(1);
+        if (!runEndsByException()) std::fprintf(stderr, "could not open file %s\n", path.c_str());
+        failRun("could not open file " + path, 1);
     }
     if (!solver.consistent) {
         std::fputs("p cnf 1 2\n1 0\n-1 0\n", file);

@@ -1,20 +1,24 @@
 #include "instance/InputFailure.hpp"
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "run/LogLine.hpp"
+#include "run/RunEnd.hpp"
 
 void failInput(std::string_view message) {
     logError(message);
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(1);
+    failRun(std::string(message), 1);
 }
 
 void failUnexpectedCharacter(int character) {
+    char text[64];
+    std::snprintf(text, sizeof text, "PARSE ERROR! Unexpected char: %c", character);
+    if (runEndsByException()) failRun(text, 3);
     std::fflush(stdout);
-    std::fprintf(stderr, "PARSE ERROR! Unexpected char: %c\n", character);
+    std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-    std::exit(3);
+    failRun(text, 3);
 }

@@ -7,7 +7,9 @@
 // input file (it cannot be opened, a count is out of range, a literal names
 // an undeclared variable, ...) gets an error log line that says what is
 // wrong, usually with the line number, and status 1. Both flush the output
-// streams first so that nothing written before is lost.
+// streams first so that nothing written before is lost. On a library's
+// thread (run/RunEnd.hpp) both throw RunFailure with that text and status
+// instead, and the tokeniser's complaint goes to no stream.
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Final consistency check of a run: the satisfied weight of the final
 // assignment is recounted from the clauses and must equal bestObjective.
 // A difference means the incremental bookkeeping of the flips has gone
-// wrong, which ends the process with status 1. Unsatisfied hard clauses are
+// wrong, which ends the process with status 1 (a library's solve gets RunFailure). Unsatisfied hard clauses are
 // reported but are not a failure of the search. The recount is as wide as
 // the objective, and the mismatch line prints both sums exactly, so that sums
 // that agree only modulo 2^64 are not mistaken for equal. Under option mse
@@ -9,11 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "instance/Evaluation.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "run/LogLine.hpp"
+#include "run/RunEnd.hpp"
 
 void SrSolver::finalCheck() const {
     WideWeight sum = 0;
@@ -35,11 +36,12 @@ void SrSolver::finalCheck() const {
     if (evaluationOutput && unsatisfiedHard > 0)
         logError(formatText("hard clauses unsat: %lu", static_cast<unsigned long>(unsatisfiedHard)));
     if (sum != bestObjective) {
-        logError("solution_value=" + wideDecimal(sum) + " != bestobjective=" + wideDecimal(bestObjective));
+        const std::string mismatch = "solution_value=" + wideDecimal(sum) + " != bestobjective=" + wideDecimal(bestObjective);
+        logError(mismatch);
         // Under option mse the run's own check of its answer, on the clauses
         // as read, decides whether this assignment may still be printed.
         if (evaluationOutput) return;
         std::fflush(stdout);
-        std::exit(1);
+        failRun(mismatch, 1);
     }
 }

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instance/Evaluation.hpp"
 #include "options/OptionTable.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "run/LogLine.hpp"
+#include "run/OutputSink.hpp"
+#include "run/RunEnd.hpp"
 #include "run/RunState.hpp"
 
 namespace {
@@ -65,9 +67,17 @@ void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance
     char* end = start;
     *end++ = 'v';
     DecimalCounter number;
+    // Standard output is the run's output sink (a library's solve has one
+    // of its own).
+    const auto emit = [&](size_t length) {
+        if (stream == stdout)
+            writeOutput(std::string_view(start, length));
+        else
+            std::fwrite(start, 1, length, stream);
+    };
     const auto flushFull = [&] {
         if (static_cast<size_t>(end - start) < kPieceBytes) return;
-        std::fwrite(start, 1, static_cast<size_t>(end - start), stream);
+        emit(static_cast<size_t>(end - start));
         end = start;
     };
     int64_t i = 0;
@@ -84,8 +94,11 @@ void printSolutionLine(const BitVector& originalAssignment, const MaxSatInstance
         flushFull();
     }
     *end++ = '\n';
-    std::fwrite(start, 1, static_cast<size_t>(end - start), stream);
-    std::fflush(stream);
+    emit(static_cast<size_t>(end - start));
+    if (stream == stdout)
+        flushOutput();
+    else
+        std::fflush(stream);
 }
 
 void mapResultToOriginal(const MaxSatInstance& workingInstance, const BitVector& result,
@@ -139,7 +152,7 @@ void checkFinalAssignment(const MaxSatInstance& checkInstance,
 }  // namespace
 
 void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& checkInstance,
-               const BitVector& result, BitVector& originalAssignment) {
+               const BitVector& result, BitVector& originalAssignment, RunOutcome* outcome) {
     mapResultToOriginal(workingInstance, result, originalAssignment);
     if (Solvers::verbose.value) checkFinalAssignment(checkInstance, originalAssignment);
 
@@ -153,17 +166,24 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
             logInfo("finished solver, no assignment satisfying the hard clauses was found within the limits");
     } else {
         logInfo(formatText("final_clique_gap = %lu", static_cast<unsigned long>(verdict.cost)));
-        std::printf("o %" PRIu64 "\n", verdict.cost);
-        std::fflush(stdout);
+        char line[32];
+        std::snprintf(line, sizeof line, "o %" PRIu64 "\n", verdict.cost);
+        writeOutput(line, true);
         logInfo("finished solver");
-        printSolutionLine(originalAssignment, workingInstance, stdout);
+        if (!outputDropped()) printSolutionLine(originalAssignment, workingInstance, stdout);
+    }
+    if (outcome != nullptr) {
+        outcome->feasible = verdict.hardSatisfied;
+        outcome->refuted = !verdict.hardSatisfied && hardClausesProvedUnsatisfiable(checkInstance);
+        outcome->cost = verdict.cost;
+        outcome->optimal = verdict.hardSatisfied && (verdict.cost == 0 || bestProvedOptimal.load());
     }
 
     if (!Solvers::outsol.empty()) {
         FILE* file = std::fopen(Solvers::outsol.c_str(), "w");
         if (file == nullptr) {
             logError("could not open file " + Solvers::outsol.text());
-            std::exit(1);
+            failRun("could not open file " + Solvers::outsol.text(), 1);
         }
         printSolutionLine(originalAssignment, workingInstance, file);
         // A full disk shows only when the line is flushed or the file
@@ -172,7 +192,7 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
         const bool writeFailed = std::ferror(file) != 0;
         if (std::fclose(file) != 0 || writeFailed) {
             logError("could not write file " + Solvers::outsol.text());
-            std::exit(1);
+            failRun("could not write file " + Solvers::outsol.text(), 1);
         }
     }
     endRunImmediately();

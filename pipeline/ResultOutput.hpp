@@ -42,10 +42,21 @@ ResultVerdict judgeResult(const MaxSatInstance& checkInstance, const BitVector& 
 // fixed values of preprocessing falsified one.
 bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance);
 
+// What a run found, for a caller that does not read the result lines (a
+// library's solve).
+struct RunOutcome {
+    bool feasible = false;  // the assignment satisfies every hard clause
+    bool refuted = false;   // the hard clauses are proved unsatisfiable
+    bool optimal = false;   // feasible, and its cost 0 or proved optimal
+    uint64_t cost = 0;      // valid when feasible
+};
+
 // Mapping, the verbose final check against `checkInstance`, the cost, the
 // result lines, the solution file of option outsol, and the end of the
 // process: status 0 at once, or status 1 (normal exit) when the solution
-// file cannot be written.
+// file cannot be written. `outcome`, when given, receives the verdict
+// before the end. The "v" line is left out when the run's output goes
+// nowhere (OutputSink.hpp).
 [[noreturn]] void finishRun(const MaxSatInstance& workingInstance,
                             const MaxSatInstance& checkInstance, const BitVector& result,
-                            BitVector& originalAssignment);
+                            BitVector& originalAssignment, RunOutcome* outcome = nullptr);

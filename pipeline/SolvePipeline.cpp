@@ -2,7 +2,9 @@
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "instance/AssignmentFile.hpp"
@@ -24,22 +26,34 @@
 #include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
 #include "run/LogLine.hpp"
+#include "run/RunEnd.hpp"
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
 #include "run/StageDeadline.hpp"
 
 namespace {
 
-// Everything the run owns. Allocated once and never freed: the process ends
-// by immediate termination, and the termination handler may reach the local
-// search through activeLocalSearch until then.
+}  // namespace
+
+// Everything the run owns. The program allocates it once and never frees
+// it: the process ends by immediate termination, and the termination
+// handler may reach the local search through activeLocalSearch until then.
+// A library's solve frees it after the run; the members that refer to
+// others are declared after them, so they go first.
 struct SolveRun {
     MaxSatInstance workingInstance;
     MaxSatInstance originalInstance;  // the instance before simplification, if any
     BitVector initialAssignment;      // per internal variable of workingInstance
     BitVector originalAssignment;     // per original variable
     VerifiedAnswer answer;            // option mse: the last assignment that passed the check
+    std::unique_ptr<Glucose::Solver> satSolver;
+    std::unique_ptr<SatImprovement> phase;
+    std::unique_ptr<SrSolver> srSearch;
+    std::unique_ptr<WeightingSolver> weightingSearch;
+    BitVector weightingResult;
 };
+
+namespace {
 
 SearchParameters searchParametersFromOptions() {
     SearchParameters parameters{};
@@ -109,11 +123,12 @@ void armSearchDeadline(int64_t setupMilliseconds) { armDeadlineIfLimited(limitMi
 
 // The default search; its result is its current assignment. With `phase`
 // (option satimprove) it alternates with the SAT-based improvement.
-BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
-                       Glucose::Solver* satSolver, MaxSatInstance* repairInstance, BitVector start,
-                       SatImprovement* phase, int64_t& setupMilliseconds) {
+BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSatInstance* repairInstance,
+                       BitVector start, int64_t& setupMilliseconds) {
+    SatImprovement* phase = run.phase.get();
     const int64_t setupStart = elapsedMilliseconds();
-    auto* search = new SrSolver(workingInstance, parameters, satSolver, repairInstance);
+    run.srSearch = std::make_unique<SrSolver>(run.workingInstance, parameters, run.satSolver.get(), repairInstance);
+    SrSolver* search = run.srSearch.get();
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
@@ -133,9 +148,9 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
 // rounds alternated with the SAT-based improvement (`phase`, option
 // satimprove); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best.
-BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
-                              MaxSatInstance* repairInstance, BitVector start, SatImprovement* phase,
+BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
+    SatImprovement* phase = run.phase.get();
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
     // The default iteration limit is no limit; any other counts flips.
@@ -147,7 +162,9 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.verbose = Solvers::verbose.value;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
-    auto* search = new WeightingSolver(workingInstance, settings, satSolver, repairInstance);
+    run.weightingSearch = std::make_unique<WeightingSolver>(run.workingInstance, settings, run.satSolver.get(),
+                                                            repairInstance);
+    WeightingSolver* search = run.weightingSearch.get();
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
@@ -157,9 +174,9 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
     search->printStatistics();
-    auto* result = new BitVector(search->bestAssignment());
-    polishLabels(workingInstance, *result);
-    return *result;
+    run.weightingResult = search->bestAssignment();
+    polishLabels(run.workingInstance, run.weightingResult);
+    return run.weightingResult;
 }
 
 }  // namespace
@@ -205,15 +222,18 @@ BitVector deriveOriginalAssignment(const MaxSatInstance& instance,
     return values;
 }
 
-void solveInstanceFile(const std::string& instanceFile) {
+namespace {
+
+// The whole run; ends by endRunImmediately (a library's solve: RunEnded)
+// or a failure.
+[[noreturn]] void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome) {
     std::srand(static_cast<unsigned>(Solvers::seed.value));
     logInfo("start maxsat solver");
 
     // The one place that reads option mse: every stage asks evaluationOutput.
     const bool evaluation = Solvers::mse.value;
     evaluationOutput.store(evaluation);
-    if (evaluation) installInterruptHandler();
-    SolveRun& run = *new SolveRun;
+    if (evaluation && !runEndsByException()) installInterruptHandler();
     const SearchParameters parameters = searchParametersFromOptions();
 
     // The SAT-based start simplifies the hard clauses itself; the reader's
@@ -236,7 +256,6 @@ void solveInstanceFile(const std::string& instanceFile) {
 
     // The SAT-based start leaves its solver behind for the repairs of the
     // search and, when it is the preprocessing solver, for the restoration.
-    Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
     // Option satimprove needs the solver for its own phase, and the repairs
     // then share it.
@@ -257,7 +276,7 @@ void solveInstanceFile(const std::string& instanceFile) {
         // removed are gone.
         releaseFreeHeapPages();
         run.initialAssignment = std::move(start.assignment);
-        satSolver = start.solver.release();
+        run.satSolver = std::move(start.solver);
         preprocessingSolver = start.simpSolver;
         if (start.stoppedAtDeadline) {
             logInfo(formatText("the CDCL start used up its share of the time limit (%d.%03d s): the search starts "
@@ -284,7 +303,7 @@ void solveInstanceFile(const std::string& instanceFile) {
 
     if (Solvers::verbose.value && !writeWcnfDump(workingInstance, "tmp.wcnf")) {
         logError("could not open file tmp.wcnf");
-        std::exit(1);
+        failRun("could not open file tmp.wcnf", 1);
     }
 
     // The final check and the cost refer to the instance as read: the one
@@ -309,23 +328,22 @@ void solveInstanceFile(const std::string& instanceFile) {
 
     // The SAT-based improvement needs a solver with the hard clauses even
     // without the SAT-based start; the search's repairs then share it.
-    SatImprovement* phase = nullptr;
     if (Solvers::satimprove.value) {
-        if (satSolver == nullptr) {
+        if (run.satSolver == nullptr) {
             SatInstanceLoader loader("", checkInstance);
-            satSolver = createPlainSolver(loader, true).release();
+            run.satSolver = createPlainSolver(loader, true);
         }
-        phase = new SatImprovement(workingInstance, checkInstance, *satSolver,
-                                   {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
+        run.phase = std::make_unique<SatImprovement>(workingInstance, checkInstance, *run.satSolver,
+                                                     SatImprovementSettings{parameters.timeoutSeconds, parameters.seed,
+                                                                            parameters.verbose});
     }
 
     int64_t setupMilliseconds = 0;
     MaxSatInstance* repairInstance = withoutSolver ? nullptr : &checkInstance;
     BitVector& result = Solvers::search.value == 1
-                            ? runWeightingSearch(workingInstance, satSolver, repairInstance,
-                                                 std::move(run.initialAssignment), phase, setupMilliseconds)
-                            : runSrSearch(workingInstance, parameters, satSolver, repairInstance,
-                                          std::move(run.initialAssignment), phase, setupMilliseconds);
+                            ? runWeightingSearch(run, repairInstance, std::move(run.initialAssignment), setupMilliseconds)
+                            : runSrSearch(run, parameters, repairInstance, std::move(run.initialAssignment),
+                                          setupMilliseconds);
     // The restoration's deadline moves forward by the same reserve.
     armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);
     resultOutputStarted.store(true);
@@ -337,5 +355,28 @@ void solveInstanceFile(const std::string& instanceFile) {
         mapResultToOriginal(workingInstance, result, run.originalAssignment);
         finishEvaluationRun(checkInstance, run.answer, &run.originalAssignment);
     }
-    finishRun(workingInstance, checkInstance, result, run.originalAssignment);
+    finishRun(workingInstance, checkInstance, result, run.originalAssignment, outcome);
+}
+
+}  // namespace
+
+void solveInstanceFile(const std::string& instanceFile) { runPipeline(instanceFile, *new SolveRun, nullptr); }
+
+LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
+    LibraryRunResult result;
+    auto run = std::make_unique<SolveRun>();
+    try {
+        runPipeline(instanceFile, *run, &result.outcome);
+    } catch (const RunEnded&) {
+    }
+    // The handler's pointer must not outlive the search.
+    activeLocalSearch = nullptr;
+    if (result.outcome.feasible) {
+        const size_t labels = static_cast<size_t>(std::max<int64_t>(run->workingInstance.numAddedLabels, 0));
+        const BitVector& values = run->originalAssignment;
+        const size_t covered = values.size() > labels ? values.size() - labels : 0;
+        result.values.resize(covered);
+        for (size_t v = 0; v < covered; ++v) result.values[v] = values[v];
+    }
+    return result;
 }

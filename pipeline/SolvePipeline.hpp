@@ -3,13 +3,32 @@
 // result. It owns every object of the run and ends the process itself:
 // status 0 once the result is printed, status 1 when a file it must write
 // cannot be opened. Its objects are never destroyed.
+//
+// A library runs the same pipeline on a thread in a LibraryRunScope
+// (run/RunEnd.hpp): it returns instead of ending the process, failures
+// come as RunFailure, and the run's objects are freed before it returns.
+// The run's state is process-wide (the option table, run/RunState.hpp):
+// one run at a time in a process.
 
 #include <string>
+#include <vector>
 
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
+#include "pipeline/ResultOutput.hpp"
 
 [[noreturn]] void solveInstanceFile(const std::string& instanceFile);
+
+struct LibraryRunResult {
+    RunOutcome outcome;
+    // When feasible: the value of each variable of the file (variable i + 1
+    // at index i) up to the highest one a clause uses.
+    std::vector<bool> values;
+};
+
+// The run of a library's solve, on the calling thread, which must be in a
+// LibraryRunScope; the option values and the run state as set by the caller.
+LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile);
 
 // True when the file has no hard clause of its own: every hard clause was
 // added by labelling, C | b with a label b of its own, which the greedy pass

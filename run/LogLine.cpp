@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
+#include "run/OutputSink.hpp"
 #include "run/RunClock.hpp"
 
 namespace {
@@ -20,14 +22,14 @@ const char* prefixOf(LogKind kind) {
 }  // namespace
 
 void logLine(LogKind kind, std::string_view message) {
+    if (outputDropped()) return;
     std::lock_guard<std::mutex> guard(logLock);
-    const std::string stamp = elapsedTimeStamp();
-    std::fputs(prefixOf(kind), stdout);
-    std::fputs(stamp.c_str(), stdout);
-    std::fputc(' ', stdout);
-    std::fwrite(message.data(), 1, message.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::string line = prefixOf(kind);
+    line += elapsedTimeStamp();
+    line += ' ';
+    line += message;
+    line += '\n';
+    writeOutput(line, true);
 }
 
 std::string formatText(const char* format, ...) {

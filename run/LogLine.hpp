@@ -3,9 +3,11 @@
 //
 // A line is a prefix ("c ", "c WARNING " or "c ERROR "), the elapsed time
 // stamp "%H:%M:%S", one blank and the message, then an end of line that
-// flushes standard output. Only the result lines ("o", "v"), the option
-// parser's and the command line's own messages and the CDCL solver's
-// unstamped comment lines are written elsewhere.
+// flushes standard output, all through the thread's output sink
+// (OutputSink.hpp). Only the result lines ("o", "v"), the option parser's
+// and the command line's own messages and the CDCL solver's unstamped
+// comment lines are written elsewhere (the result and solver lines through
+// the same sink).
 
 #include <string>
 #include <string_view>

@@ -27,6 +27,11 @@ int64_t elapsedMilliseconds() {
 
 int64_t elapsedWholeSeconds() { return elapsedMilliseconds() / 1000; }
 
+void restartRunClock() {
+    startReset.store(true);
+    runStartTime.store(readClock());
+}
+
 std::string elapsedTimeStamp() {
     if (!startReset.exchange(true)) runStartTime.store(readClock());
     const time_t seconds = static_cast<time_t>(elapsedMilliseconds() / 1000);

@@ -29,6 +29,10 @@ int64_t elapsedMilliseconds();
 // Whole seconds since runStartTime (truncating division).
 int64_t elapsedWholeSeconds();
 
+// Takes the start instant now, as the first time stamp would: the run
+// clock of a solve that is not the first of the process.
+void restartRunClock();
+
 // "%H:%M:%S" of the elapsed seconds, modulo 24 hours. The first call resets
 // runStartTime to now.
 std::string elapsedTimeStamp();

@@ -55,3 +55,18 @@ extern std::atomic<bool> bestProvedOptimal;
 // The cost of that best, as reportImprovedCost counts it (valid once
 // bestProvedOptimal is set). Main flow only.
 extern uint64_t provedOptimalCost;
+
+// The best lower bound on the optimal cost proved so far (0 while none): a
+// stage that proves one raises it; a library's solve reports it with every
+// improvement and in its result. Main flow only.
+extern uint64_t provedLowerBound;
+
+// The lowest cost the improvement observer has seen (ImprovementReport.hpp);
+// costObserved is false while there is none. Main flow only.
+extern bool costObserved;
+extern uint64_t lowestObservedCost;
+
+// Puts every value above back to its state before a run, for a process
+// that runs several solves one after another (a library). The stage
+// deadline is disarmed, the run clock restarted.
+void resetRunState();

@@ -11,15 +11,17 @@
 
 #include <cstdio>
 
+#include "run/OutputSink.hpp"
+
 namespace Glucose {
 
 bool Solver::adaptStrategy() {
     if (timeLimitReached()) return false;
 
     backtrackTo(0);
-    std::printf("c\n");
-    std::printf("c Try to adapt solver strategies\n");
-    std::printf("c \n");
+    printOutput("c\n");
+    printOutput("c Try to adapt solver strategies\n");
+    printOutput("c \n");
 
     bool adjusted = false;
     bool reinit = false;
@@ -29,7 +31,7 @@ bool Solver::adaptStrategy() {
         chanseokMode = true;
         permanentLbdBound = 4;
         glucoseReduction = true;
-        std::printf("c Adjusting for low decision levels.\n");
+        printOutput("c Adjusting for low decision levels.\n");
         firstReduceAt = 2000;
         reduceIncrement = 0;
         reduceInterval = 2000;
@@ -42,11 +44,11 @@ bool Solver::adaptStrategy() {
         useLubyRestarts = true;
         lubyFactor = 100;
         activityDecay = activityDecayLimit = 0.999;
-        std::printf("c Adjusting for low successive conflicts.\n");
+        printOutput("c Adjusting for low successive conflicts.\n");
         adjusted = true;
     }
     if (successive > 54400) {
-        std::printf("c Adjusting for high successive conflicts.\n");
+        printOutput("c Adjusting for high successive conflicts.\n");
         chanseokMode = true;
         glucoseReduction = true;
         permanentLbdBound = 3;
@@ -58,15 +60,15 @@ bool Solver::adaptStrategy() {
     if (statisticsCounters[Statistic::glueLearnts] - statisticsCounters[Statistic::binaryLearnts] >
         20000) {
         activityDecay = activityDecayLimit = 0.91;
-        std::printf("c Adjusting for a very large number of true glue clauses found.\n");
+        printOutput("c Adjusting for a very large number of true glue clauses found.\n");
         adjusted = true;
     }
 
     if (!adjusted) {
-        std::printf("c Nothing extreme in this problem, continue with glucose default strategies.\n");
-        std::printf("c\n");
+        printOutput("c Nothing extreme in this problem, continue with glucose default strategies.\n");
+        printOutput("c\n");
     } else {
-        std::printf("c\n");
+        printOutput("c\n");
         lbdWindow.clear();
         lbdTotal = 0.0f;
         conflictsSinceReset = 0;
@@ -83,7 +85,7 @@ bool Solver::adaptStrategy() {
                 }
             }
             learntClauses.truncate(kept);
-            std::printf("c Activating Chanseok Strategy: moved %d clauses to the permanent set.\n", moved);
+            printOutput("c Activating Chanseok Strategy: moved %d clauses to the permanent set.\n", moved);
         }
     }
 
@@ -91,7 +93,7 @@ bool Solver::adaptStrategy() {
         for (ClauseRef cr : learntClauses) discardClause(cr);
         learntClauses.clear();
         checkGarbage(wasteFraction);
-        std::printf("c Removing of non permanent clauses.\n");
+        printOutput("c Removing of non permanent clauses.\n");
     }
 
     adaptationPending = false;

@@ -18,6 +18,7 @@
 // before every candidate, and subsumption stops at it, since one pass over
 // millions of clauses can take far longer than the budget.
 
+#include "run/OutputSink.hpp"
 #include "run/RunClock.hpp"
 #include "run/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
@@ -141,8 +142,8 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
             break;
         }
         if (stageDeadlineReached() || (!noTimeLimit && elapsedWholeSeconds() >= globalTimeLimit / 6)) {
-            std::printf("c interrupt glucose preproc due to timeout \n");
-            std::fflush(stdout);
+            printOutput("c interrupt glucose preproc due to timeout \n");
+            flushOutput();
             eliminationCandidates.clear();
             break;
         }
@@ -169,10 +170,10 @@ bool SimpSolver::eliminateVariables(bool turnOffElimination) {
     }
 
     if (!eliminationRecord.empty() && !silentRun) {
-        std::printf(
+        printOutput(
             "c |  Eliminated clauses:     %10.2f Mb                                                                |\n",
             static_cast<double>(eliminationRecord.size()) * 4 / 1048576);
-        std::fflush(stdout);
+        flushOutput();
     }
     return consistent;
 }

@@ -13,6 +13,7 @@
 // next conflict or decision and the call before its next round, whatever
 // noTimeLimit says: the run's time limit must hold in every stage.
 
+#include "run/OutputSink.hpp"
 #include "run/RunClock.hpp"
 #include "run/StageDeadline.hpp"
 #include "sat/Solver.hpp"
@@ -215,7 +216,7 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
             next = chooseDecision();
             if (next == undefinedLiteral) {
                 if (!silentRun)
-                    std::printf("c last restart ## conflicts  :  %d %d \n", roundConflicts, decisionLevel());
+                    printOutput("c last restart ## conflicts  :  %d %d \n", roundConflicts, decisionLevel());
                 return truthTrue;
             }
         }
