@@ -14,11 +14,12 @@ void failInput(std::string_view message) {
 }
 
 void failUnexpectedCharacter(int character) {
-    char text[64];
-    std::snprintf(text, sizeof text, "PARSE ERROR! Unexpected char: %c", character);
-    if (runEndsByException()) failRun(text, 3);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
+    // The byte as %c prints it, a zero byte included.
+    const std::string text = std::string("PARSE ERROR! Unexpected char: ") + static_cast<char>(character);
+    if (!runEndsByException()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "PARSE ERROR! Unexpected char: %c\n", character);
+        std::fflush(stderr);
+    }
     failRun(text, 3);
 }

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "instance/BufferedGzipReader.hpp"
 #include "instance/InputFailure.hpp"
@@ -74,6 +75,8 @@ public:
         : working_(working), timeLimitSeconds_(timeLimitSeconds) {}
 
     bool read(const std::string& fileName);
+    // Hands the clause lines to `consumer` instead of building an instance.
+    void readClauses(const std::string& fileName, WcnfClauseConsumer& consumer);
 
 private:
     void checkTime();
@@ -100,6 +103,8 @@ private:
     ReadIndexing indexing_;
     bool indexWhileReading_ = false;  // see ReadIndexing.hpp
     WeightedClause clause_;  // reused for every clause line
+    WcnfClauseConsumer* consumer_ = nullptr;
+    std::vector<int32_t> consumerLiterals_;  // the clause line as written, for consumer_
 
     WcnfFormat format_ = WcnfFormat::Unknown;
     int64_t lapStart_ = 0;
@@ -314,6 +319,7 @@ void WcnfReader::readClauseLine() {
     const bool added = weight != 0;
     clause_.literals.clear();
     clause_.weight = weight;
+    consumerLiterals_.clear();
     for (int32_t literal = input_.readSigned32("literal"); literal != 0; literal = input_.readSigned32("literal")) {
         if (literal > coveredVars_ || literal < -coveredVars_) {
             const int64_t magnitude = literal < 0 ? -static_cast<int64_t>(literal) : literal;
@@ -325,7 +331,14 @@ void WcnfReader::readClauseLine() {
                                 static_cast<long long>(magnitude), kMostVariablesWithoutProblemLine));
             growVariables(magnitude);
         }
-        takeLiteral(literal, hard, added);
+        if (consumer_ != nullptr)
+            consumerLiterals_.push_back(literal);
+        else
+            takeLiteral(literal, hard, added);
+    }
+    if (consumer_ != nullptr) {
+        if (added) consumer_->clause(consumerLiterals_, weight, hard);
+        return;
     }
     if (!added) return;
 
@@ -370,6 +383,20 @@ void WcnfReader::raiseTopAboveSoftSum() {
     raw_.totalWeight += uint64_t{raw_.numHardClauses} * (raised - raw_.topWeight);
     raw_.topWeight = raised;
     working_.topWeight = raised;
+}
+
+void WcnfReader::readClauses(const std::string& fileName, WcnfClauseConsumer& consumer) {
+    consumer_ = &consumer;
+    if (!input_.open(fileName)) failInput("could not open file " + fileName);
+    while (input_.skipWhitespace()) {
+        switch (input_.current()) {
+            case 'c': input_.skipLine(); break;
+            case 'p': readProblemLine(); break;
+            default: readClauseLine(); break;
+        }
+    }
+    input_.close();
+    consumer.finish(declaredVars_, format_ == WcnfFormat::Weighted, raw_.topWeight);
 }
 
 bool WcnfReader::read(const std::string& fileName) {
@@ -422,4 +449,10 @@ bool WcnfReader::read(const std::string& fileName) {
 bool readWcnfFile(const std::string& fileName, MaxSatInstance& workingInstance, int32_t timeLimitSeconds) {
     WcnfReader reader(workingInstance, timeLimitSeconds);
     return reader.read(fileName);
+}
+
+void readWcnfClauses(const std::string& fileName, WcnfClauseConsumer& consumer) {
+    MaxSatInstance unused;
+    WcnfReader reader(unused, INT32_MAX);
+    reader.readClauses(fileName, consumer);
 }

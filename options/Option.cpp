@@ -15,6 +15,21 @@ std::vector<Option*>& optionRegistry() {
     return registry;
 }
 
+namespace {
+thread_local OptionMessageCapture* activeCapture = nullptr;
+}  // namespace
+
+void optionMessage(const std::string& line) {
+    if (activeCapture != nullptr)
+        activeCapture->take(line);
+    else
+        std::cout << line << std::endl;
+}
+
+OptionMessageCapture::OptionMessageCapture() : previous_(activeCapture) { activeCapture = this; }
+
+OptionMessageCapture::~OptionMessageCapture() { activeCapture = previous_; }
+
 Option::Option(std::string name_, char shortName_, std::string description_, std::string category_,
                std::string typeName_)
     : name(std::move(name_)),
@@ -87,13 +102,11 @@ bool IntOption::parseArgument(const std::string& argument, const std::string& ne
     if (!matchesValuedFlag(argument) || !takeValueArgument(next, position)) return false;
     int parsed = 0;
     if (!convertInt(next, parsed)) {
-        std::cout << "ERROR value " << next << " for option " << name << " is not an integer"
-                  << std::endl;
+        optionMessage("ERROR value " + next + " for option " + name + " is not an integer");
         return false;
     }
     if (parsed < range.min || parsed > range.max) {
-        std::cout << "ERROR value " << next << " for option " << name
-                  << " is not in range. Use -h for help." << std::endl;
+        optionMessage("ERROR value " + next + " for option " + name + " is not in range. Use -h for help.");
         return false;
     }
     value = parsed;
@@ -124,17 +137,18 @@ bool DoubleOption::parseArgument(const std::string& argument, const std::string&
     if (!matchesValuedFlag(argument) || !takeValueArgument(next, position)) return false;
     double parsed = 0;
     if (!convertDouble(next, parsed)) {
-        std::cout << "ERROR value " << next << " for option " << name << " is not a double"
-                  << std::endl;
+        optionMessage("ERROR value " + next + " for option " + name + " is not a double");
         return false;
     }
     const bool inside = range.min < parsed && parsed < range.max;
     const bool atMin = range.minInclusive && std::fabs(parsed - range.min) < kInclusiveTolerance;
     const bool atMax = range.maxInclusive && std::fabs(parsed - range.max) < kInclusiveTolerance;
     if (!inside && !atMin && !atMax) {
-        std::cout << parsed << std::endl;
-        std::cout << "ERROR value " << next << " for option " << name << " is not in range "
-                  << rangeText() << ". Use -h for help." << std::endl;
+        std::ostringstream value;
+        value << parsed;
+        optionMessage(value.str());
+        optionMessage("ERROR value " + next + " for option " + name + " is not in range " + rangeText() +
+                      ". Use -h for help.");
         return false;
     }
     value = parsed;

@@ -45,6 +45,26 @@ protected:
 // The process-wide ordered list of option objects, created empty on first use.
 std::vector<Option*>& optionRegistry();
 
+// The refusal of a value ("ERROR value ... for option ..."): printed on
+// standard output, or, while an OptionMessageCapture lives on the calling
+// thread, kept in it (a library turns it into an error of its own).
+void optionMessage(const std::string& line);
+
+class OptionMessageCapture {
+public:
+    OptionMessageCapture();
+    ~OptionMessageCapture();
+    OptionMessageCapture(const OptionMessageCapture&) = delete;
+    OptionMessageCapture& operator=(const OptionMessageCapture&) = delete;
+    // The last line captured, empty when none.
+    const std::string& lastLine() const { return lastLine_; }
+    void take(const std::string& line) { lastLine_ = line; }
+
+private:
+    OptionMessageCapture* previous_;
+    std::string lastLine_;
+};
+
 struct IntRange {
     int min;
     int max;

@@ -25,6 +25,7 @@
 #include "pipeline/SatImprovementRun.hpp"
 #include "pipeline/TerminationSignal.hpp"
 #include "pipeline/WcnfDump.hpp"
+#include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
 #include "run/RunEnd.hpp"
 #include "run/RunClock.hpp"
@@ -312,6 +313,19 @@ namespace {
                                         ? run.workingInstance
                                         : run.originalInstance;
 
+    if (runEndsByException() && !evaluation) {
+        // A library's solve has nothing left to search for once the hard
+        // clauses are refuted (the program searches on to its limits).
+        if (hardClausesProvedUnsatisfiable(checkInstance)) runStopRequested.store(true);
+        // Its caller hears of the start assignment as its first improvement
+        // when it satisfies the hard clauses: the searches report only what
+        // improves on it.
+        BitVector start = run.originalAssignment;
+        mapResultToOriginal(workingInstance, run.initialAssignment, start);
+        const ResultVerdict verdict = judgeResult(checkInstance, start);
+        if (verdict.hardSatisfied) reportImprovedCost(verdict.cost);
+    }
+
     if (evaluation) {
         // A proof ends the run at once; otherwise the start assignment is the
         // first answer when it satisfies the hard clauses. A stop requested
@@ -364,6 +378,9 @@ void solveInstanceFile(const std::string& instanceFile) { runPipeline(instanceFi
 
 LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
     LibraryRunResult result;
+    // The CDCL start's record of the variables it removed, from a run before.
+    eliminatedVariables.clear();
+    propagatedValues.clear();
     auto run = std::make_unique<SolveRun>();
     try {
         runPipeline(instanceFile, *run, &result.outcome);
@@ -371,6 +388,8 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
     }
     // The handler's pointer must not outlive the search.
     activeLocalSearch = nullptr;
+    eliminatedVariables = {};
+    propagatedValues = {};
     if (result.outcome.feasible) {
         const size_t labels = static_cast<size_t>(std::max<int64_t>(run->workingInstance.numAddedLabels, 0));
         const BitVector& values = run->originalAssignment;

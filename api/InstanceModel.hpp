@@ -1,0 +1,47 @@
+#pragma once
+// The instance a library's Solver holds: its clauses as given, in flat
+// arrays, and the text of it that the program's reader reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class MemoryFile;
+
+struct InstanceModel {
+    std::vector<int32_t> literals;
+    std::vector<size_t> ends;        // clause k is literals[ends[k-1] .. ends[k])
+    std::vector<uint64_t> weights;   // per clause; kHard for a hard clause
+    int32_t highestVariable = 0;     // in a clause, or declared by a file
+    uint64_t softWeightSum = 0;
+    size_t hardCount = 0;
+    bool topStated = false;          // a file's p line stated the top weight
+    uint64_t statedTop = 0;
+
+    static constexpr uint64_t kHard = 0;
+
+    // anymaxsat::Error for a 0 or INT32_MIN literal, or a soft sum beyond
+    // what a hard weight can exceed in 64 bits; the model is unchanged then.
+    // Weight 0 drops a soft clause.
+    void addClause(std::span<const int32_t> clause, uint64_t weight, bool hard);
+
+    size_t clauseCount() const { return weights.size(); }
+
+    // Undoes every clause added after `clauses` clauses were there (a file
+    // that failed half-way).
+    struct Mark {
+        size_t clauses, literals, hardCount;
+        int32_t highestVariable;
+        uint64_t softWeightSum;
+        bool topStated;
+        uint64_t statedTop;
+    };
+    Mark mark() const;
+    void rollBack(const Mark& mark);
+
+    // "p wcnf VARS CLAUSES TOP" and one line per clause. The hard weight is
+    // the one a file stated when it still exceeds the soft sum, else the
+    // soft sum plus 1, the one the reader gives such a file.
+    void writeWcnf(MemoryFile& file) const;
+};

@@ -1,0 +1,195 @@
+// The IPAMIR C functions (include/ipamir.h) on top of the library's Solver.
+//
+// The incremental solver keeps the hard clauses, the soft literals with
+// their current weights and the assumptions of the next solve; each solve
+// hands them to a fresh Solver: the hard clauses, one soft unit clause -lit
+// per soft literal, one hard unit per assumption, with option -satimprove so
+// that the solve can prove its optimum. The best assignment of the last
+// solve becomes the start (option -initsol, through a file in memory)
+// when it satisfies every hard clause and assumption of the next.
+
+#include "ipamir.h"
+
+#include <climits>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include "anymaxsat/anymaxsat.hpp"
+#include "api/MemoryFile.hpp"
+
+namespace {
+
+enum class IpamirState { Input, Sat, Optimal, Unsat, Error };
+
+struct IpamirSolver {
+    IpamirState state = IpamirState::Input;
+    std::vector<int32_t> hardLiterals;
+    std::vector<size_t> hardEnds;
+    size_t clauseStart = 0;  // of the clause being built in hardLiterals
+    std::vector<int32_t> softOrder;                   // soft literals in order of declaration
+    std::unordered_map<int32_t, uint64_t> softWeight;  // current weight (0: removed)
+    std::vector<int32_t> assumptions;
+    bool badLiteral = false;  // a literal that no call may take
+    std::vector<bool> occurs;  // per variable
+    void* terminateState = nullptr;
+    int (*terminate)(void*) = nullptr;
+    // The last solution, and the best assignment kept as the next start.
+    uint64_t cost = 0;
+    std::vector<bool> model;
+    bool haveModel = false;
+
+    void note(int32_t literal) {
+        if (literal == 0 || literal == INT32_MIN) {
+            badLiteral = true;
+            return;
+        }
+        const size_t v = static_cast<size_t>(literal < 0 ? -literal : literal);
+        if (v >= occurs.size()) occurs.resize(v + 1, false);
+        occurs[v] = true;
+    }
+    bool value(int32_t literal) const {
+        const size_t v = static_cast<size_t>(literal < 0 ? -literal : literal);
+        const bool variable = v <= model.size() && v > 0 && model[v - 1];
+        return literal > 0 ? variable : !variable;
+    }
+    bool modelSatisfiesHardClausesAndAssumptions() const {
+        size_t begin = 0;
+        for (const size_t end : hardEnds) {
+            bool satisfied = false;
+            for (size_t i = begin; i < end && !satisfied; ++i) satisfied = value(hardLiterals[i]);
+            if (!satisfied) return false;
+            begin = end;
+        }
+        for (const int32_t literal : assumptions)
+            if (!value(literal)) return false;
+        return true;
+    }
+    int solve();
+};
+
+int IpamirSolver::solve() {
+    if (clauseStart != hardLiterals.size() || badLiteral) {
+        state = IpamirState::Error;
+        assumptions.clear();
+        return 40;
+    }
+    anymaxsat::Solver solver;
+    size_t begin = 0;
+    for (const size_t end : hardEnds) {
+        solver.add_hard(std::span<const int32_t>(hardLiterals.data() + begin, end - begin));
+        begin = end;
+    }
+    for (const int32_t literal : softOrder) {
+        const uint64_t weight = softWeight[literal];
+        if (weight > 0) solver.add_soft({-literal}, weight);
+    }
+    for (const int32_t literal : assumptions) solver.add_hard({literal});
+    std::string options = "-satimprove";
+    MemoryFile start;
+    if (haveModel && modelSatisfiesHardClausesAndAssumptions()) {
+        MemoryFileWriter out(start);
+        out.put('v');
+        for (size_t v = 1; v <= model.size(); ++v) {
+            out.put(' ');
+            out.putNumber(model[v - 1] ? static_cast<long long>(v) : -static_cast<long long>(v));
+        }
+        out.put('\n');
+        out.flush();
+        options += " -initsol " + start.path();
+    }
+    solver.set_options(options);
+    if (terminate != nullptr) {
+        int (*callback)(void*) = terminate;
+        void* callbackState = terminateState;
+        solver.set_terminate([callback, callbackState] { return callback(callbackState) != 0; });
+    }
+    assumptions.clear();
+    anymaxsat::Result result;
+    try {
+        result = solver.solve();
+    } catch (const std::exception&) {
+        state = IpamirState::Error;
+        return 40;
+    }
+    switch (result.status) {
+        case anymaxsat::Status::Optimum:
+        case anymaxsat::Status::Feasible:
+            cost = result.cost;
+            model = std::move(result.model);
+            haveModel = true;
+            state = result.status == anymaxsat::Status::Optimum ? IpamirState::Optimal : IpamirState::Sat;
+            return state == IpamirState::Optimal ? 30 : 20;
+        case anymaxsat::Status::Infeasible: state = IpamirState::Unsat; return 10;
+        case anymaxsat::Status::Unknown: break;
+    }
+    state = IpamirState::Input;
+    return 0;
+}
+
+IpamirSolver& solverOf(void* s) { return *static_cast<IpamirSolver*>(s); }
+
+}  // namespace
+
+extern "C" {
+
+const char* ipamir_signature(void) { return "anymaxsat 0.1.0"; }
+
+void* ipamir_init(void) { return new IpamirSolver; }
+
+void ipamir_release(void* s) { delete static_cast<IpamirSolver*>(s); }
+
+void ipamir_add_hard(void* s, int32_t lit_or_zero) {
+    IpamirSolver& solver = solverOf(s);
+    if (solver.state == IpamirState::Error) return;
+    solver.state = IpamirState::Input;
+    if (lit_or_zero == 0) {
+        solver.hardEnds.push_back(solver.hardLiterals.size());
+        solver.clauseStart = solver.hardLiterals.size();
+        return;
+    }
+    solver.note(lit_or_zero);
+    solver.hardLiterals.push_back(lit_or_zero);
+}
+
+void ipamir_add_soft_lit(void* s, int32_t lit, uint64_t weight) {
+    IpamirSolver& solver = solverOf(s);
+    if (solver.state == IpamirState::Error) return;
+    solver.state = IpamirState::Input;
+    solver.note(lit);
+    if (solver.badLiteral) return;
+    if (solver.softWeight.find(lit) == solver.softWeight.end()) solver.softOrder.push_back(lit);
+    solver.softWeight[lit] = weight;
+}
+
+void ipamir_assume(void* s, int32_t lit) {
+    IpamirSolver& solver = solverOf(s);
+    if (solver.state == IpamirState::Error) return;
+    solver.state = IpamirState::Input;
+    solver.note(lit);
+    if (!solver.badLiteral) solver.assumptions.push_back(lit);
+}
+
+int ipamir_solve(void* s) {
+    IpamirSolver& solver = solverOf(s);
+    if (solver.state == IpamirState::Error) return 40;
+    return solver.solve();
+}
+
+uint64_t ipamir_val_obj(void* s) { return solverOf(s).cost; }
+
+int32_t ipamir_val_lit(void* s, int32_t lit) {
+    const IpamirSolver& solver = solverOf(s);
+    if (lit == 0 || lit == INT32_MIN) return 0;
+    const size_t v = static_cast<size_t>(lit < 0 ? -lit : lit);
+    if (v >= solver.occurs.size() || !solver.occurs[v]) return 0;
+    return solver.value(lit) ? lit : -lit;
+}
+
+void ipamir_set_terminate(void* s, void* state, int (*terminate)(void* state)) {
+    IpamirSolver& solver = solverOf(s);
+    solver.terminateState = state;
+    solver.terminate = terminate;
+}
+
+}  // extern "C"

@@ -1,0 +1,284 @@
+// The library's Solver: its instance model, its options and limits, and
+// the solve, which runs the program's pipeline on the calling thread with
+// the library's sink and ending rules (run/OutputSink.hpp, run/RunEnd.hpp).
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <istream>
+#include <mutex>
+#include <thread>
+
+#include "anymaxsat/anymaxsat.hpp"
+#include "api/InstanceModel.hpp"
+#include "api/MemoryFile.hpp"
+#include "api/OptionWords.hpp"
+#include "instance/WcnfReader.hpp"
+#include "localsearch/SrSolver.hpp"
+#include "options/OptionTable.hpp"
+#include "pipeline/SolvePipeline.hpp"
+#include "run/ImprovementReport.hpp"
+#include "run/OutputSink.hpp"
+#include "run/RunClock.hpp"
+#include "run/RunEnd.hpp"
+#include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
+
+namespace anymaxsat {
+
+namespace {
+
+// The option table and the run state are process-wide: one solve at a time.
+std::mutex processSolve;
+
+// How often the watcher of a solve looks at the interrupt, the terminate
+// callback and the time limit.
+constexpr auto kWatchInterval = std::chrono::milliseconds(2);
+
+// The clause lines of a file into the model.
+class ModelFiller : public WcnfClauseConsumer {
+public:
+    explicit ModelFiller(InstanceModel& model) : model_(model) {}
+    void clause(std::span<const int32_t> literals, uint64_t weight, bool hard) override {
+        model_.addClause(literals, weight, hard);
+    }
+    void finish(int32_t declaredVariables, bool topStated, uint64_t topWeight) override {
+        if (declaredVariables > model_.highestVariable) model_.highestVariable = declaredVariables;
+        if (topStated && (!model_.topStated || topWeight > model_.statedTop)) {
+            model_.topStated = true;
+            model_.statedTop = topWeight;
+        }
+    }
+
+private:
+    InstanceModel& model_;
+};
+
+}  // namespace
+
+struct Solver::State {
+    InstanceModel model;
+    std::vector<std::string> optionWords;
+    Limits limits;
+    std::function<void(const Improvement&)> onImprove;
+    std::function<void(std::string_view)> onLog;
+    std::function<bool()> terminate;
+    std::atomic<bool> interrupted{false};
+
+    // During a solve.
+    std::chrono::steady_clock::time_point solveStart;
+    std::exception_ptr callbackFailure;
+
+    OutputSink sink() {
+        OutputSink s;
+        if (onLog) {
+            s.context = this;
+            s.write = [](void* context, std::string_view text) { static_cast<State*>(context)->onLog(text); };
+        }
+        return s;
+    }
+
+    void readFile(const std::string& path) {
+        const InstanceModel::Mark mark = model.mark();
+        LibraryRunScope library;
+        ScopedOutputSink output(sink());
+        ModelFiller filler(model);
+        try {
+            readWcnfClauses(path, filler);
+        } catch (const RunFailure& failure) {
+            model.rollBack(mark);
+            throw Error(failure.what());
+        } catch (...) {
+            model.rollBack(mark);
+            throw;
+        }
+    }
+};
+
+namespace {
+
+// Stops the pipeline's stages: the stop request that the searches and the
+// SAT-based phase poll, the stage deadline that the CDCL solver polls, the
+// local search's own flag.
+void stopRunningStages() {
+    runStopRequested.store(true);
+    stageDeadlinePassed.store(true);
+    if (SrSolver* search = activeLocalSearch) search->stopRequested.store(true, std::memory_order_relaxed);
+}
+
+// A thread that watches one solve until it is told to end.
+class SolveWatcher {
+public:
+    SolveWatcher(Solver::State& state, double seconds) : state_(state), seconds_(seconds) {
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~SolveWatcher() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!done_) {
+            wake_.wait_for(guard, kWatchInterval);
+            if (done_) break;
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - state_.solveStart).count();
+            bool stop = state_.interrupted.load() || (seconds_ > 0 && elapsed >= seconds_);
+            if (!stop && state_.terminate) stop = state_.terminate();
+            // Raised again at every look: a stage that arms its deadline
+            // lowers the flag.
+            if (stop) stopRunningStages();
+        }
+    }
+
+    Solver::State& state_;
+    const double seconds_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+void onImprovement(void* context, uint64_t cost) {
+    auto& state = *static_cast<Solver::State*>(context);
+    if (!state.onImprove || state.callbackFailure) return;
+    Improvement improvement;
+    improvement.cost = cost;
+    improvement.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - state.solveStart).count();
+    improvement.lower_bound = provedLowerBound;
+    try {
+        state.onImprove(improvement);
+    } catch (...) {
+        state.callbackFailure = std::current_exception();
+        state.interrupted.store(true);
+    }
+}
+
+// The limits as option values; the watcher holds the exact time limit.
+void applyLimits(const Limits& limits) {
+    if (limits.flips > 0) Solvers::maxit.value = static_cast<int>(limits.flips);
+    if (limits.seconds > 0) {
+        const double whole = std::ceil(limits.seconds);
+        if (whole < Solvers::timeout.value) Solvers::timeout.value = static_cast<int>(whole);
+    }
+    globalTimeLimit = Solvers::timeout.value;
+}
+
+}  // namespace
+
+Solver::Solver() : state_(std::make_unique<State>()) {}
+Solver::~Solver() = default;
+Solver::Solver(Solver&&) noexcept = default;
+Solver& Solver::operator=(Solver&&) noexcept = default;
+
+void Solver::add_hard(std::span<const int32_t> clause) { state_->model.addClause(clause, 0, true); }
+
+void Solver::add_soft(std::span<const int32_t> clause, uint64_t weight) {
+    state_->model.addClause(clause, weight, false);
+}
+
+void Solver::read(const std::string& path) { state_->readFile(path); }
+
+void Solver::read(std::istream& in) {
+    MemoryFile file;
+    std::string piece(size_t{1} << 20, '\0');
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        file.append(std::string_view(piece.data(), static_cast<size_t>(in.gcount())));
+    }
+    if (in.bad()) throw Error("could not read the stream");
+    state_->readFile(file.path());
+}
+
+int32_t Solver::num_vars() const { return state_->model.highestVariable; }
+size_t Solver::num_hard() const { return state_->model.hardCount; }
+size_t Solver::num_soft() const { return state_->model.clauseCount() - state_->model.hardCount; }
+
+void Solver::set_options(const std::string& words) {
+    std::vector<std::string> split = splitOptionWords(words);
+    checkOptionWords(split);
+    state_->optionWords = std::move(split);
+}
+
+void Solver::set_limits(const Limits& limits) {
+    if (!(limits.seconds >= 0) || std::isinf(limits.seconds))
+        throw Error("the time limit must be a non-negative number of seconds");
+    if (limits.flips > 2147483647u) throw Error("the flip limit must be at most 2147483647");
+    state_->limits = limits;
+}
+
+void Solver::on_improve(std::function<void(const Improvement&)> callback) { state_->onImprove = std::move(callback); }
+void Solver::on_log(std::function<void(std::string_view)> callback) { state_->onLog = std::move(callback); }
+void Solver::set_terminate(std::function<bool()> terminate) { state_->terminate = std::move(terminate); }
+
+void Solver::interrupt() { state_->interrupted.store(true); }
+
+Result Solver::solve() {
+    State& state = *state_;
+    std::unique_lock<std::mutex> solving(processSolve, std::try_to_lock);
+    if (!solving.owns_lock())
+        throw BusyError(
+            "another solve is running in this process: the solver's state is process-wide, so solves run one at a "
+            "time");
+    // The interrupt flag is cleared when the solve ends, whatever happens.
+    struct ClearInterrupt {
+        State& state;
+        ~ClearInterrupt() { state.interrupted.store(false); }
+    } clearInterrupt{state};
+
+    MemoryFile instance;
+    state.model.writeWcnf(instance);
+
+    LibraryRunScope library;
+    ScopedOutputSink output(state.sink());
+    resetRunState();
+    applyOptionWords(state.optionWords);
+    applyLimits(state.limits);
+    state.callbackFailure = nullptr;
+    state.solveStart = std::chrono::steady_clock::now();
+    setImprovementObserver(onImprovement, &state);
+    struct ClearObserver {
+        ~ClearObserver() { setImprovementObserver(nullptr, nullptr); }
+    } clearObserver;
+
+    LibraryRunResult run;
+    {
+        SolveWatcher watcher(state, state.limits.seconds);
+        if (state.interrupted.load()) stopRunningStages();
+        try {
+            run = solveInstanceForLibrary(instance.path());
+        } catch (const RunFailure& failure) {
+            resetRunState();
+            throw Error(failure.what());
+        }
+    }
+    const uint64_t lowerBound = provedLowerBound;
+    resetRunState();
+    if (state.callbackFailure) std::rethrow_exception(state.callbackFailure);
+
+    Result result;
+    const RunOutcome& outcome = run.outcome;
+    if (outcome.optimal)
+        result.status = Status::Optimum;
+    else if (outcome.feasible)
+        result.status = Status::Feasible;
+    else if (outcome.refuted)
+        result.status = Status::Infeasible;
+    if (outcome.feasible) {
+        result.cost = outcome.cost;
+        result.model.assign(static_cast<size_t>(state.model.highestVariable), false);
+        for (size_t v = 0; v < run.values.size() && v < result.model.size(); ++v) result.model[v] = run.values[v];
+    }
+    result.lower_bound = outcome.optimal ? outcome.cost : lowerBound;
+    return result;
+}
+
+}  // namespace anymaxsat
