@@ -141,6 +141,16 @@ bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance) {
 
 namespace {
 
+// True when `result` (internal numbering) satisfies every clause of the
+// working instance. Its cost is then the weight of the soft clauses that
+// preprocessing found falsified by values the hard clauses force, which
+// every solution falsifies too: the result is optimal.
+bool satisfiesEveryWorkingClause(const MaxSatInstance& workingInstance, const BitVector& result) {
+    for (const auto clause : workingInstance.clauses)
+        if (!clauseSatisfied(workingInstance, clause, result, AssignmentNumbering::Internal)) return false;
+    return true;
+}
+
 void checkFinalAssignment(const MaxSatInstance& checkInstance,
                           const BitVector& originalAssignment) {
     logInfo("check solution original model");
@@ -176,7 +186,8 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
         outcome->feasible = verdict.hardSatisfied;
         outcome->refuted = !verdict.hardSatisfied && hardClausesProvedUnsatisfiable(checkInstance);
         outcome->cost = verdict.cost;
-        outcome->optimal = verdict.hardSatisfied && (verdict.cost == 0 || bestProvedOptimal.load());
+        outcome->optimal = verdict.hardSatisfied && (verdict.cost == 0 || bestProvedOptimal.load() ||
+                                                     satisfiesEveryWorkingClause(workingInstance, result));
     }
 
     if (!Solvers::outsol.empty()) {

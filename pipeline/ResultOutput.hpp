@@ -47,7 +47,8 @@ bool hardClausesProvedUnsatisfiable(const MaxSatInstance& checkInstance);
 struct RunOutcome {
     bool feasible = false;  // the assignment satisfies every hard clause
     bool refuted = false;   // the hard clauses are proved unsatisfiable
-    bool optimal = false;   // feasible, and its cost 0 or proved optimal
+    bool optimal = false;   // feasible, and its cost 0 or proved optimal (by the SAT-based
+                            // phase, or by preprocessing: every clause left is satisfied)
     uint64_t cost = 0;      // valid when feasible
 };
 
