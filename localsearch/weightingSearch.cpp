@@ -31,7 +31,9 @@ constexpr uint64_t kCheckInterval = 4096;
 
 void WeightingSolver::recordBest() {
     if (trailOverflowed) {
-        std::memcpy(bestValues.data(), value.data(), value.size());
+        // An instance without variables has no arrays to copy (and memcpy
+        // must not see their null data).
+        if (!value.empty()) std::memcpy(bestValues.data(), value.data(), value.size());
     } else {
         for (const uint32_t v : flippedSinceBest) bestValues[v] = value[v];
     }

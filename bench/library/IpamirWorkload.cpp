@@ -1,0 +1,175 @@
+// An incremental IPAMIR workload of 200 solves, run twice: once on one
+// solver that keeps its state between solves (the best assignment as the
+// next start), once afresh (a new solver given every clause again for each
+// solve). Between solves the workload adds hard clauses and soft literals,
+// changes weights and assumes activation literals, the way applications
+// of the incremental track use the interface.
+//
+//   ipamir_workload [SOLVES] [SEED] [OUT_PREFIX]
+//
+// Every answer is checked here: its cost recomputed from the clauses and
+// the assumptions, every hard clause satisfied, both runs with the same
+// optimum. The last solve's instance (assumptions as unit clauses) and
+// answer are written to OUT_PREFIX.wcnf and OUT_PREFIX.out for
+// tools/check-result. Prints the total time of each run.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ipamir.h"
+
+namespace {
+
+constexpr int32_t kVariables = 60;
+
+struct Step {
+    std::vector<std::vector<int32_t>> hard;  // added in this step
+    std::vector<std::pair<int32_t, uint64_t>> soft;
+    std::vector<int32_t> assumptions;
+};
+
+std::vector<Step> workload(int solves, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> variable(1, kVariables);
+    const auto literal = [&] { return random() % 2 ? variable(random) : -variable(random); };
+    std::vector<Step> steps(static_cast<size_t>(solves));
+    for (int32_t v = 1; v <= kVariables; ++v) steps[0].soft.push_back({v, 1 + random() % 5});
+    for (int k = 0; k < 80; ++k) steps[0].hard.push_back({literal(), literal(), literal()});
+    for (int s = 1; s < solves; ++s) {
+        Step& step = steps[static_cast<size_t>(s)];
+        // A constraint guarded by an activation literal beyond the instance's
+        // variables, assumed in some of the solves.
+        const int32_t activation = kVariables + s;
+        step.hard.push_back({-activation, literal(), literal()});
+        step.hard.push_back({literal(), literal(), literal()});
+        step.soft.push_back({literal(), 1 + random() % 5});
+        if (random() % 2) step.assumptions.push_back(activation);
+        if (random() % 3 == 0) step.assumptions.push_back(literal());
+    }
+    return steps;
+}
+
+struct Answer {
+    int code;
+    uint64_t cost;
+};
+
+// The instance as it stands after step `last`.
+struct Instance {
+    std::vector<std::vector<int32_t>> hard;
+    std::map<int32_t, uint64_t> soft;
+};
+
+uint64_t checkedCost(void* solver, const Instance& instance, const std::vector<int32_t>& assumptions) {
+    const auto holds = [&](int32_t literal) { return ipamir_val_lit(solver, literal) == literal; };
+    for (const auto& clause : instance.hard) {
+        bool satisfied = false;
+        for (const int32_t l : clause) satisfied = satisfied || holds(l);
+        if (!satisfied) {
+            std::fprintf(stderr, "WRONG RESULT: a hard clause is falsified\n");
+            std::exit(1);
+        }
+    }
+    for (const int32_t l : assumptions)
+        if (!holds(l)) {
+            std::fprintf(stderr, "WRONG RESULT: an assumption is falsified\n");
+            std::exit(1);
+        }
+    uint64_t cost = 0;
+    for (const auto& [l, w] : instance.soft)
+        if (holds(l)) cost += w;
+    if (cost != ipamir_val_obj(solver)) {
+        std::fprintf(stderr, "WRONG RESULT: val_obj %llu, recomputed %llu\n",
+                     static_cast<unsigned long long>(ipamir_val_obj(solver)), static_cast<unsigned long long>(cost));
+        std::exit(1);
+    }
+    return cost;
+}
+
+void give(void* solver, const Step& step) {
+    for (const auto& clause : step.hard) {
+        for (const int32_t l : clause) ipamir_add_hard(solver, l);
+        ipamir_add_hard(solver, 0);
+    }
+    for (const auto& [l, w] : step.soft) ipamir_add_soft_lit(solver, l, w);
+}
+
+std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& seconds, const std::string& outPrefix) {
+    std::vector<Answer> answers;
+    Instance instance;
+    void* kept = keep ? ipamir_init() : nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t s = 0; s < steps.size(); ++s) {
+        for (const auto& clause : steps[s].hard) instance.hard.push_back(clause);
+        for (const auto& [l, w] : steps[s].soft) instance.soft[l] = w;
+        void* solver = kept;
+        if (!keep) {
+            solver = ipamir_init();
+            for (size_t t = 0; t <= s; ++t) give(solver, steps[t]);
+        } else {
+            give(solver, steps[s]);
+        }
+        for (const int32_t l : steps[s].assumptions) ipamir_assume(solver, l);
+        const int code = ipamir_solve(solver);
+        uint64_t cost = 0;
+        if (code == 30 || code == 20) cost = checkedCost(solver, instance, steps[s].assumptions);
+        answers.push_back({code, cost});
+        if (s + 1 == steps.size() && !outPrefix.empty()) {
+            std::ofstream wcnf(outPrefix + ".wcnf"), out(outPrefix + ".out");
+            uint64_t softSum = 0;
+            for (const auto& [l, w] : instance.soft) softSum += w;
+            const int32_t vars = kVariables + static_cast<int32_t>(steps.size());
+            wcnf << "p wcnf " << vars << " " << instance.hard.size() + steps[s].assumptions.size() + instance.soft.size()
+                 << " " << softSum + 1 << "\n";
+            for (const auto& clause : instance.hard) {
+                wcnf << softSum + 1;
+                for (const int32_t l : clause) wcnf << " " << l;
+                wcnf << " 0\n";
+            }
+            for (const int32_t l : steps[s].assumptions) wcnf << softSum + 1 << " " << l << " 0\n";
+            for (const auto& [l, w] : instance.soft) wcnf << w << " " << -l << " 0\n";
+            if (code == 30 || code == 20) {
+                out << "o " << cost << "\nv";
+                for (int32_t v = 1; v <= vars; ++v) out << " " << (ipamir_val_lit(solver, v) == v ? v : -v);
+                out << "\n";
+            }
+        }
+        if (!keep) ipamir_release(solver);
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (keep) ipamir_release(kept);
+    return answers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int solves = argc > 1 ? std::atoi(argv[1]) : 200;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+    const std::string outPrefix = argc > 3 ? argv[3] : "";
+    const std::vector<Step> steps = workload(solves, seed);
+    double keptSeconds = 0, freshSeconds = 0;
+    const std::vector<Answer> fresh = run(steps, false, freshSeconds, "");
+    const std::vector<Answer> kept = run(steps, true, keptSeconds, outPrefix);
+    int optimal = 0, unsat = 0;
+    for (size_t s = 0; s < kept.size(); ++s) {
+        if (kept[s].code != fresh[s].code || (kept[s].code == 30 && kept[s].cost != fresh[s].cost)) {
+            std::fprintf(stderr, "WRONG RESULT: solve %zu: kept %d/%llu, afresh %d/%llu\n", s, kept[s].code,
+                         static_cast<unsigned long long>(kept[s].cost), fresh[s].code,
+                         static_cast<unsigned long long>(fresh[s].cost));
+            return 1;
+        }
+        optimal += kept[s].code == 30;
+        unsat += kept[s].code == 10;
+    }
+    std::printf("%d solves (%d optimal, %d unsatisfiable), the same answers both ways\n", solves, optimal, unsat);
+    std::printf("state kept: %.2f s, afresh: %.2f s (kept/afresh %.3f)\n", keptSeconds, freshSeconds,
+                keptSeconds / freshSeconds);
+    return 0;
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The library against the program on the same instances.
+
+Usage: bench/library/compare.py BUILD DIR [--flips N] [--options SET]...
+                                [--only NAME...]
+
+For every instance of DIR (the files MANIFEST.tsv lists, else every *.wcnf*
+file) and every option set (default: the default options and "-search 1"),
+flip-limited and hence deterministic:
+
+  - the program: BUILD/anymaxsat -maxit N SET FILE;
+  - the API reading the file: BUILD/bench/library/api_solve --flips N;
+  - the API given the clauses from memory: api_solve --memory, run at the
+    same time as the program so that both see the same load.
+
+Every output goes through tools/check-result; the costs of the three must
+agree. Printed per run: the costs, the program's wall time and peak RSS, the
+API's solve() time, wall time and peak RSS (memory mode), and the ratios.
+Exit status 1 when a result is rejected or a cost differs.
+"""
+
+import argparse
+import csv
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECK = os.path.join(ROOT, "tools", "check-result")
+
+
+def instances(folder):
+    manifest = os.path.join(folder, "MANIFEST.tsv")
+    if os.path.exists(manifest):
+        with open(manifest) as f:
+            return [os.path.join(folder, row["file"]) for row in csv.DictReader(f, delimiter="\t")]
+    return sorted(glob.glob(os.path.join(folder, "*.wcnf*")))
+
+
+def start(command, out):
+    return subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL), time.monotonic()
+
+
+def finish(process, started):
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return time.monotonic() - started, usage.ru_maxrss / 1024.0
+
+
+def checked_cost(instance, output_path):
+    result = subprocess.run([CHECK, "--quiet", instance, output_path], capture_output=True, text=True)
+    if result.returncode != 0:
+        return None, (result.stdout + result.stderr).strip()
+    with open(output_path) as f:
+        costs = [line.split()[1] for line in f if line.startswith("o ")]
+    return (int(costs[-1]) if costs else "none"), ""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("folder")
+    parser.add_argument("--flips", type=int, default=100000)
+    parser.add_argument("--options", action="append")
+    parser.add_argument("--only", nargs="*")
+    args = parser.parse_args()
+    option_sets = args.options or ["", "-search 1"]
+    program = os.path.join(args.build, "anymaxsat")
+    driver = os.path.join(args.build, "bench", "library", "api_solve")
+    failures = 0
+    rows = []
+    print(f"{'instance':50} {'options':10} {'cost prog/read/mem':>24} {'prog s':>7} {'api solve s':>11} "
+          f"{'api s':>7} {'prog MB':>8} {'api MB':>8} {'time x':>7} {'rss x':>6}")
+    with tempfile.TemporaryDirectory() as work:
+        for instance in instances(args.folder):
+            name = os.path.basename(instance)
+            if args.only and not any(o in name for o in args.only):
+                continue
+            for options in option_sets:
+                outputs = {k: os.path.join(work, k) for k in ("program", "read", "memory")}
+                with open(outputs["program"], "w") as p_out, open(outputs["memory"], "w") as m_out:
+                    p = start([program, "-maxit", str(args.flips)] + options.split() + [instance], p_out)
+                    m = start([driver, "--memory", "--flips", str(args.flips), "--options", options, instance], m_out)
+                    program_wall, program_rss = finish(*p)
+                    api_wall, api_rss = finish(*m)
+                with open(outputs["read"], "w") as r_out:
+                    finish(*start([driver, "--flips", str(args.flips), "--options", options, instance], r_out))
+                costs = []
+                for kind in ("program", "read", "memory"):
+                    cost, problem = checked_cost(instance, outputs[kind])
+                    if cost is None:
+                        print(f"WRONG RESULT ({kind}) {name} {options}: {problem}")
+                        failures += 1
+                    costs.append(cost)
+                with open(outputs["memory"]) as f:
+                    solve_seconds = next((float(l.split()[-1]) for l in f if l.startswith("c solve seconds")), 0.0)
+                same = len(set(costs)) == 1 and costs[0] is not None
+                if not same:
+                    failures += 1
+                rows.append((program_wall, solve_seconds, program_rss, api_rss))
+                print(f"{name[:50]:50} {options or 'default':10} {'/'.join(map(str, costs)):>24}"
+                      f"{'' if same else ' DIFFERENT'} {program_wall:7.2f} {solve_seconds:11.2f} {api_wall:7.2f} "
+                      f"{program_rss:8.1f} {api_rss:8.1f} {solve_seconds / max(program_wall, 1e-9):7.3f} "
+                      f"{api_rss / max(program_rss, 1e-9):6.3f}", flush=True)
+    if rows:
+        total = [sum(r[i] for r in rows) for i in range(4)]
+        print(f"total: program {total[0]:.1f} s, API solve {total[1]:.1f} s (x{total[1] / total[0]:.3f}); "
+              f"peak RSS summed: program {total[2]:.0f} MB, API {total[3]:.0f} MB (x{total[3] / total[2]:.3f}); "
+              f"{len(rows)} runs, {failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
