@@ -10,8 +10,10 @@
 // Every answer is checked here: its cost recomputed from the clauses and
 // the assumptions, every hard clause satisfied, both runs with the same
 // optimum. The last solve's instance (assumptions as unit clauses) and
-// answer are written to OUT_PREFIX.wcnf and OUT_PREFIX.out for
-// tools/check-result. Prints the total time of each run.
+// The last solve with a solution has its instance (assumptions as unit
+// clauses) and answer written to OUT_PREFIX.wcnf and OUT_PREFIX.out for
+// tools/check-result. Prints the total time of each run's solves (with
+// the calls that hand over the clauses).
 
 #include <chrono>
 #include <cstdio>
@@ -104,8 +106,9 @@ std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& secon
     std::vector<Answer> answers;
     Instance instance;
     void* kept = keep ? ipamir_init() : nullptr;
-    const auto start = std::chrono::steady_clock::now();
+    seconds = 0;
     for (size_t s = 0; s < steps.size(); ++s) {
+        const auto start = std::chrono::steady_clock::now();
         for (const auto& clause : steps[s].hard) instance.hard.push_back(clause);
         for (const auto& [l, w] : steps[s].soft) instance.soft[l] = w;
         void* solver = kept;
@@ -117,10 +120,11 @@ std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& secon
         }
         for (const int32_t l : steps[s].assumptions) ipamir_assume(solver, l);
         const int code = ipamir_solve(solver);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         uint64_t cost = 0;
         if (code == 30 || code == 20) cost = checkedCost(solver, instance, steps[s].assumptions);
         answers.push_back({code, cost});
-        if (s + 1 == steps.size() && !outPrefix.empty()) {
+        if ((code == 30 || code == 20) && !outPrefix.empty()) {
             std::ofstream wcnf(outPrefix + ".wcnf"), out(outPrefix + ".out");
             uint64_t softSum = 0;
             for (const auto& [l, w] : instance.soft) softSum += w;
@@ -134,15 +138,12 @@ std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& secon
             }
             for (const int32_t l : steps[s].assumptions) wcnf << softSum + 1 << " " << l << " 0\n";
             for (const auto& [l, w] : instance.soft) wcnf << w << " " << -l << " 0\n";
-            if (code == 30 || code == 20) {
-                out << "o " << cost << "\nv";
-                for (int32_t v = 1; v <= vars; ++v) out << " " << (ipamir_val_lit(solver, v) == v ? v : -v);
-                out << "\n";
-            }
+            out << "o " << cost << "\nv";
+            for (int32_t v = 1; v <= vars; ++v) out << " " << (ipamir_val_lit(solver, v) == v ? v : -v);
+            out << "\n";
         }
         if (!keep) ipamir_release(solver);
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (keep) ipamir_release(kept);
     return answers;
 }

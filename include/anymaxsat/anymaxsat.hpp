@@ -26,6 +26,8 @@
 // runs at a time in the whole process, and solve() on another thread
 // while one runs throws BusyError. Everything else (adding clauses, read,
 // set_options) may run on several Solvers in several threads at once.
+// A solve seeds the C library's rand() with its -seed (the search draws
+// from it), which a caller that uses rand() itself should know.
 //
 // The library never ends the process, installs no signal handler and
 // writes nothing to standard output or error: its log lines go to the
