@@ -51,6 +51,9 @@ struct Cursor {
             ++position;
         }
     }
+    void skipBlanks() {
+        while (!atEnd() && (text[position] == ' ' || text[position] == '\t')) ++position;
+    }
     void skipLine() {
         while (!atEnd() && text[position] != '\n') ++position;
     }
@@ -163,10 +166,12 @@ bool readCnf(const std::string& path, CnfInput& cnf, std::string& error) {
             bool ok = in.startsWord("p cnf ");
             if (ok) {
                 in.position += 6;
-                in.skipSpace();
+                in.skipBlanks();
                 ok = in.readInteger(variables);
-                in.skipSpace();
+                in.skipBlanks();
                 ok = ok && in.readInteger(clauses);
+                in.skipBlanks();
+                ok = ok && (in.atEnd() || in.peek() == '\n' || in.peek() == '\r');
             }
             if (!ok || variables < 0 || clauses < 0 || variables > kLargestProofVariable) {
                 error = in.at("expected \"p cnf <variables> <clauses>\"");
