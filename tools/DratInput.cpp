@@ -51,6 +51,15 @@ struct Cursor {
             ++position;
         }
     }
+    // Skips blanks, line ends and comment lines; false at the end.
+    bool skipToToken() {
+        for (;;) {
+            skipSpace();
+            if (atEnd()) return false;
+            if (peek() != 'c') return true;
+            skipLine();
+        }
+    }
     void skipBlanks() {
         while (!atEnd() && (text[position] == ' ' || text[position] == '\t')) ++position;
     }
@@ -148,14 +157,9 @@ bool readCnf(const std::string& path, CnfInput& cnf, std::string& error) {
     if (!readWholeFile(path, text, error)) return false;
     Cursor in{text, path};
     bool header = false;
-    const std::string bound = "the declared variables";
-    for (;;) {
-        in.skipSpace();
-        if (in.atEnd()) break;
+    while (in.skipToToken()) {
         const char c = in.peek();
-        if (c == 'c') {
-            in.skipLine();
-        } else if (c == '%' && header) {
+        if (c == '%' && header) {
             break;  // some benchmark files end with a '%' line
         } else if (c == 'p') {
             if (header) {
@@ -213,14 +217,8 @@ bool readProof(const std::string& path, ProofInput& proof, std::string& error) {
     Cursor in{text, path};
     const std::string bound = "the largest variable a proof may use (" +
                               std::to_string(kLargestProofVariable) + ")";
-    for (;;) {
-        in.skipSpace();
-        if (in.atEnd()) break;
+    while (in.skipToToken()) {
         const char c = in.peek();
-        if (c == 'c') {
-            in.skipLine();
-            continue;
-        }
         ClauseSpan span;
         if (c == 'd') {
             const char after = in.position + 1 < text.size() ? text[in.position + 1] : '\n';
