@@ -53,6 +53,7 @@ uint64_t DratChecker::hashOf(const std::vector<Literal>& lemma) const {
 uint32_t DratChecker::store(int64_t line, bool fromProof) {
     const uint32_t index = static_cast<uint32_t>(clauses_.size());
     StoredClause clause;
+    arena_.push_back(static_cast<Literal>(lemma_.size()));  // the size, read by propagation
     clause.begin = static_cast<uint32_t>(arena_.size());
     clause.size = static_cast<uint32_t>(lemma_.size());
     clause.line = line;
@@ -93,7 +94,7 @@ void DratChecker::attach(uint32_t index) {
     Literal* literals = &arena_[clause.begin];
     if (clause.size == 1) {
         if (values_[literals[0]] < 0) conflicting_ = true;
-        if (values_[literals[0]] == 0) assign(literals[0], index);
+        if (values_[literals[0]] == 0) assign(literals[0], clause.begin);
     } else {
         // The literals not false at the top level go first; the two watches
         // are the first two. With one such literal the clause is unit (or
@@ -107,10 +108,10 @@ void DratChecker::attach(uint32_t index) {
             conflicting_ = true;
             return;
         }
-        if (open == 1 && values_[literals[0]] == 0) assign(literals[0], index);
+        if (open == 1 && values_[literals[0]] == 0) assign(literals[0], clause.begin);
         const bool binary = clause.size == 2;
-        watches_[literals[0]].push_back({index, literals[1], binary});
-        watches_[literals[1]].push_back({index, literals[0], binary});
+        watches_[literals[0]].push_back({clause.begin, literals[1], binary});
+        watches_[literals[1]].push_back({clause.begin, literals[0], binary});
     }
     if (!conflicting_ && propagate()) conflicting_ = true;
 }
@@ -121,7 +122,7 @@ void DratChecker::detach(uint32_t index) {
     for (uint32_t i = 0; i < 2; ++i) {
         std::vector<Watch>& list = watches_[arena_[clause.begin + i]];
         for (size_t k = 0; k < list.size(); ++k) {
-            if (list[k].clause == index) {
+            if (list[k].clause == clause.begin) {
                 list[k] = list.back();
                 list.pop_back();
                 break;
@@ -153,8 +154,8 @@ bool DratChecker::propagate() {
                 assign(watch.blocker, watch.clause);
                 continue;
             }
-            const StoredClause& clause = clauses_[watch.clause];
-            Literal* literals = &arena_[clause.begin];
+            Literal* literals = &arena_[watch.clause];
+            const uint32_t size = literals[-1];
             if (literals[0] == falseLiteral) std::swap(literals[0], literals[1]);
             const Literal other = literals[0];
             if (values_[other] > 0) {
@@ -162,7 +163,7 @@ bool DratChecker::propagate() {
                 continue;
             }
             bool moved = false;
-            for (uint32_t k = 2; k < clause.size; ++k) {
+            for (uint32_t k = 2; k < size; ++k) {
                 if (values_[literals[k]] >= 0) {
                     std::swap(literals[1], literals[k]);
                     watches_[literals[1]].push_back({watch.clause, other, false});
@@ -266,7 +267,7 @@ bool DratChecker::isReason(uint32_t index) const {
     const StoredClause& clause = clauses_[index];
     for (uint32_t i = 0; i < clause.size; ++i) {
         const Literal literal = arena_[clause.begin + i];
-        if (values_[literal] > 0 && reasons_[literal >> 1] == index) return true;
+        if (values_[literal] > 0 && reasons_[literal >> 1] == clause.begin) return true;
     }
     return false;
 }

@@ -39,7 +39,7 @@ using Literal = uint32_t;
 constexpr uint32_t kNoClause = UINT32_MAX;
 
 struct StoredClause {
-    uint32_t begin = 0;  // into the literal arena
+    uint32_t begin = 0;  // into the literal arena, which holds the size just before
     uint32_t size = 0;
     int64_t line = 0;    // line of the formula or proof it comes from
     bool fromProof = false;
@@ -48,7 +48,7 @@ struct StoredClause {
 };
 
 struct Watch {
-    uint32_t clause = 0;
+    uint32_t clause = 0;  // the begin of its literals in the arena
     Literal blocker = 0;  // a literal of the clause; when true the clause is skipped
     bool binary = false;  // the blocker is the other literal: the clause need not be read
 };
@@ -106,7 +106,7 @@ private:
     std::vector<StoredClause> clauses_;
     std::vector<Literal> arena_;
     std::vector<int8_t> values_;       // per literal: 1 true, -1 false, 0 open
-    std::vector<uint32_t> reasons_;    // per variable, while assigned
+    std::vector<uint32_t> reasons_;    // per variable, while assigned: the reason's begin
     std::vector<Literal> trail_;
     size_t propagated_ = 0;            // trail_[0, propagated_) is propagated
     std::vector<std::vector<Watch>> watches_;         // per literal: clauses watching it
