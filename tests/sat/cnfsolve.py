@@ -50,6 +50,13 @@ class CnfSolve:
             f.write(PROBE_FORMULA)
         self.proof_flag = self._probe_flag("-proof", os.path.join(scratch, "probe.drat"), proof=True)
         self.mode_flag = self._probe_flag("-cdclmode", "1")
+        # The values -cdclmode takes: 0, 1 and on while accepted.
+        self.modes = []
+        if self.mode_flag:
+            self.modes = ["0", "1"]
+            while len(self.modes) < 10 and self._accepts(self._flag(self.mode_flag, "-cdclmode",
+                                                                    str(len(self.modes)))):
+                self.modes.append(str(len(self.modes)))
 
     def _probe_flag(self, name, argument, proof=False):
         """How cnf-solve takes the flag: "separate" for "NAME VALUE", "joined"
@@ -58,14 +65,19 @@ class CnfSolve:
             if proof and os.path.exists(argument):
                 os.remove(argument)
             flag = self._flag(form, name, argument)
-            result = subprocess.run([self.binary, *flag, self.probe], capture_output=True, text=True,
-                                    timeout=SOLVE_TIMEOUT)
-            if result.returncode == 20 and (not proof or os.path.exists(argument)):
+            if self._accepts(flag) and (not proof or os.path.exists(argument)):
                 return form
-            if result.returncode != 1:
-                raise RuntimeError("%s %s on the probe formula: status %d\n%s%s" % (
-                    self.binary, " ".join(flag), result.returncode, result.stdout, result.stderr))
         return None
+
+    def _accepts(self, flag):
+        """Whether cnf-solve answers the probe formula with these flags:
+        status 20; status 1 (usage) when it does not take them."""
+        result = subprocess.run([self.binary, *flag, self.probe], capture_output=True, text=True,
+                                timeout=SOLVE_TIMEOUT)
+        if result.returncode not in (1, 20):
+            raise RuntimeError("%s %s on the probe formula: status %d\n%s%s" % (
+                self.binary, " ".join(flag), result.returncode, result.stdout, result.stderr))
+        return result.returncode == 20
 
     def _flag(self, form, name, value):
         if form == "separate":
@@ -76,10 +88,9 @@ class CnfSolve:
         """(label, arguments) for every configuration: each -cdclmode value
         (or the one configuration when there is no such flag), plain and
         through the preprocessing solver."""
-        modes = [["-cdclmode", "0"], ["-cdclmode", "1"]] if self.mode_flag else [[]]
         result = []
-        for mode in modes:
-            base = self._flag(self.mode_flag, *mode) if mode else []
+        for mode in self.modes or [None]:
+            base = self._flag(self.mode_flag, "-cdclmode", mode) if mode else []
             for simp in ([], ["-simp"]):
                 args = base + simp
                 result.append((" ".join(args) or "(default)", args))
