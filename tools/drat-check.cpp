@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
     drat::DratChecker checker(std::max(cnf.declaredVariables, proof.largestVariable));
     for (const drat::ClauseSpan& clause : cnf.clauses) {
-        checker.addFormulaClause(&cnf.literals[clause.begin], clause.size, clause.line);
+        checker.addFormulaClause(cnf.literals.data() + clause.begin, clause.size, clause.line);
         if (checker.conflicting()) {
             note("the formula is conflicting by unit propagation (line %lld)",
                  static_cast<long long>(clause.line));
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
 
     for (const drat::ClauseSpan& step : proof.steps) {
-        const int32_t* literals = step.size > 0 ? &proof.literals[step.begin] : nullptr;
+        const int32_t* literals = proof.literals.data() + step.begin;
         if (step.deletion) {
             if (checker.deleteClause(literals, step.size) == drat::DeletionOutcome::notFound &&
                 checker.counts().unmatchedDeletions <= kShownUnmatchedDeletions) {

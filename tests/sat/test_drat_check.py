@@ -89,6 +89,7 @@ CASES = [
       "resolvent with the clause of proof line 1"]),
     ("a formula with the empty clause needs no proof", "p cnf 2 2\n1 2 0\n0\n", "", 0,
      ["the formula is conflicting by unit propagation (line 3)", "s VERIFIED"]),
+    ("a formula of the empty clause alone", "p cnf 0 1\n0\n", "", 0, ["s VERIFIED"]),
     ("a formula conflicting by unit propagation needs no proof", "p cnf 2 3\n1 0\n-1 2 0\n-2 0\n", "", 0,
      ["the formula is conflicting by unit propagation", "s VERIFIED"]),
     ("the empty clause claimed for a satisfiable formula", "p cnf 2 2\n1 2 0\n-1 2 0\n", "0\n", 1,
