@@ -167,9 +167,11 @@ bool readCnf(const std::string& path, CnfInput& cnf, std::string& error) {
                 return false;
             }
             int64_t variables = -1, clauses = -1;
-            bool ok = in.startsWord("p cnf ");
+            ++in.position;
+            in.skipBlanks();
+            bool ok = in.startsWord("cnf ") || in.startsWord("cnf\t");
             if (ok) {
-                in.position += 6;
+                in.position += 4;
                 in.skipBlanks();
                 ok = in.readInteger(variables);
                 in.skipBlanks();

@@ -94,6 +94,8 @@ CASES = [
      ["the formula is conflicting by unit propagation", "s VERIFIED"]),
     ("the empty clause claimed for a satisfiable formula", "p cnf 2 2\n1 2 0\n-1 2 0\n", "0\n", 1,
      ["proof line 1 fails: the empty clause is not implied by unit propagation"]),
+    ("blanks and tabs in the problem line", "p  cnf\t5  9 \n" + CUBE_CLAUSES + "-1 4 5 0\n", CUBE_PROOF, 0,
+     ["s VERIFIED"]),
     ("a clause count that does not match is a warning", "p cnf 3 7\n" + CUBE_CLAUSES, CUBE_PROOF, 0,
      ["warning: the formula declares 7 clauses and has 8", "s VERIFIED"]),
 ]
