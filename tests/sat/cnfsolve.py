@@ -35,9 +35,9 @@ _loaded_checker = []
 def _model_checker():
     """tools/check-cnf-model.py as a module (its name is no module name)."""
     if not _loaded_checker:
-        spec = importlib.util.spec_from_file_location("check_cnf_model", MODEL_CHECKER)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        location = importlib.util.spec_from_file_location("check_cnf_model", MODEL_CHECKER)
+        module = importlib.util.module_from_spec(location)
+        location.loader.exec_module(module)
         _loaded_checker.append(module)
     return _loaded_checker[0]
 

@@ -9,7 +9,7 @@ import gzip
 
 
 class SplitMix64:
-    """The splitmix64 generator: small, fast and fully specified."""
+    """The splitmix64 generator: small, fast and fully defined."""
 
     MASK = (1 << 64) - 1
 
