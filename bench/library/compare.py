@@ -40,14 +40,27 @@ def instances(folder):
     return sorted(glob.glob(os.path.join(folder, "*.wcnf*")))
 
 
+# Peak RSS through GNU time (package "time"): a child that Python starts
+# inherits the interpreter's resident set in its ru_maxrss, which would
+# hide the solver's own peak on small instances.
+TIME = "/usr/bin/time"
+
+
 def start(command, out):
-    return subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL), time.monotonic()
+    report = tempfile.NamedTemporaryFile("r", suffix=".rss", delete=False)
+    wrapped = [TIME, "-f", "%M", "-o", report.name] + command if os.path.exists(TIME) else command
+    return subprocess.Popen(wrapped, stdout=out, stderr=subprocess.DEVNULL), time.monotonic(), report
 
 
-def finish(process, started):
+def finish(process, started, report):
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
-    return time.monotonic() - started, usage.ru_maxrss / 1024.0
+    wall = time.monotonic() - started
+    text = report.read().strip().splitlines()
+    report.close()
+    os.unlink(report.name)
+    peak = int(text[-1]) / 1024.0 if text and text[-1].isdigit() else usage.ru_maxrss / 1024.0
+    return wall, peak
 
 
 def checked_cost(instance, output_path):
