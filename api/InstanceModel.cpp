@@ -25,23 +25,27 @@ void InstanceModel::addClause(std::span<const int32_t> clause, uint64_t weight, 
     if (!hard && weight > kMostSoftWeight - softWeightSum)
         throw anymaxsat::Error(
             "the soft weights sum to more than 18446744073709551614, so no hard weight fits in 64 bits");
+    if (clause.size() > UINT32_MAX) throw anymaxsat::Error("a clause of more than 4294967295 literals");
     highestVariable = highest;
     literals.insert(literals.end(), clause.begin(), clause.end());
-    ends.push_back(literals.size());
-    weights.push_back(hard ? kHard : weight);
-    if (hard)
+    lengths.push_back(static_cast<uint32_t>(clause.size()));
+    this->hard.push_back(hard);
+    if (hard) {
         ++hardCount;
-    else
+    } else {
+        weights.push_back(weight);
         softWeightSum += weight;
+    }
 }
 
 InstanceModel::Mark InstanceModel::mark() const {
-    return {weights.size(), literals.size(), hardCount, highestVariable, softWeightSum, topStated, statedTop};
+    return {lengths.size(), literals.size(), weights.size(), hardCount, highestVariable, softWeightSum, topStated, statedTop};
 }
 
 void InstanceModel::rollBack(const Mark& m) {
-    weights.resize(m.clauses);
-    ends.resize(m.clauses);
+    lengths.resize(m.clauses);
+    hard.resize(m.clauses);
+    weights.resize(m.softCount);
     literals.resize(m.literals);
     hardCount = m.hardCount;
     highestVariable = m.highestVariable;
@@ -56,18 +60,18 @@ void InstanceModel::writeWcnf(MemoryFile& file) const {
     out.put("p wcnf ");
     out.putNumber(highestVariable);
     out.put(' ');
-    out.putUnsigned(weights.size());
+    out.putUnsigned(lengths.size());
     out.put(' ');
     out.putUnsigned(top);
     out.put('\n');
-    size_t begin = 0;
-    for (size_t k = 0; k < weights.size(); ++k) {
-        out.putUnsigned(weights[k] == kHard ? top : weights[k]);
-        for (size_t i = begin; i < ends[k]; ++i) {
+    size_t literal = 0;
+    size_t soft = 0;
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        out.putUnsigned(hard[k] ? top : weights[soft++]);
+        for (const size_t end = literal + lengths[k]; literal < end; ++literal) {
             out.put(' ');
-            out.putNumber(literals[i]);
+            out.putNumber(literals[literal]);
         }
         out.put(" 0\n");
-        begin = ends[k];
     }
 }

@@ -9,29 +9,30 @@
 
 class MemoryFile;
 
+// Lengths rather than offsets, and weights only for the soft clauses: the
+// model lives beside the solve's own instance, so it is kept small.
 struct InstanceModel {
-    std::vector<int32_t> literals;
-    std::vector<size_t> ends;        // clause k is literals[ends[k-1] .. ends[k])
-    std::vector<uint64_t> weights;   // per clause; kHard for a hard clause
+    std::vector<int32_t> literals;   // the clauses one after another
+    std::vector<uint32_t> lengths;   // per clause
+    std::vector<bool> hard;          // per clause
+    std::vector<uint64_t> weights;   // per soft clause, in order
     int32_t highestVariable = 0;     // in a clause, or declared by a file
     uint64_t softWeightSum = 0;
     size_t hardCount = 0;
     bool topStated = false;          // a file's p line stated the top weight
     uint64_t statedTop = 0;
 
-    static constexpr uint64_t kHard = 0;
-
     // anymaxsat::Error for a 0 or INT32_MIN literal, or a soft sum beyond
     // what a hard weight can exceed in 64 bits; the model is unchanged then.
     // Weight 0 drops a soft clause.
     void addClause(std::span<const int32_t> clause, uint64_t weight, bool hard);
 
-    size_t clauseCount() const { return weights.size(); }
+    size_t clauseCount() const { return lengths.size(); }
 
     // Undoes every clause added after `clauses` clauses were there (a file
     // that failed half-way).
     struct Mark {
-        size_t clauses, literals, hardCount;
+        size_t clauses, literals, softCount, hardCount;
         int32_t highestVariable;
         uint64_t softWeightSum;
         bool topStated;

@@ -40,7 +40,8 @@ public:
     void flush();
 
 private:
-    static constexpr size_t kPiece = size_t{1} << 20;
+    // Small enough to add nothing to the solve's peak memory.
+    static constexpr size_t kPiece = size_t{1} << 16;
     MemoryFile& file_;
     std::string buffer_;
 };

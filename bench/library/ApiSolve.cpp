@@ -27,7 +27,6 @@ namespace {
 bool loadIntoSolver(const char* path, anymaxsat::Solver& solver) {
     gzFile file = gzopen(path, "rb");
     if (file == nullptr) return false;
-    gzbuffer(file, 1 << 20);
     std::string line;
     std::vector<char> buffer(1 << 16);
     uint64_t top = 0;
