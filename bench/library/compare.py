@@ -2,7 +2,7 @@
 """The library against the program on the same instances.
 
 Usage: bench/library/compare.py BUILD DIR [--flips N] [--options SET]...
-                                [--only NAME...]
+                                [--only NAME...] [--from K] [--cap SECONDS]
 
 For every instance of DIR (the files MANIFEST.tsv lists, else every *.wcnf*
 file) and every option set (default: the default options and "-search 1"),
@@ -14,7 +14,10 @@ flip-limited and hence deterministic:
     same time as the program so that both see the same load.
 
 Every output goes through tools/check-result; the costs of the three must
-agree. Printed per run: the costs, the program's wall time and peak RSS, the
+agree. --cap ends every run after SECONDS (without -timeout the CDCL start
+of a hard instance is not bounded); a pair whose program run hits the cap
+is reported as capped and not compared. --from K starts at the K-th
+instance (1-based). Printed per run: the costs, the program's wall time and peak RSS, the
 API's solve() time, wall time and peak RSS (memory mode), and the ratios.
 Exit status 1 when a result is rejected or a cost differs.
 """
@@ -46,7 +49,11 @@ def instances(folder):
 TIME = "/usr/bin/time"
 
 
+CAP = []
+
+
 def start(command, out):
+    command = CAP + command
     report = tempfile.NamedTemporaryFile("r", suffix=".rss", delete=False)
     wrapped = [TIME, "-f", "%M", "-o", report.name] + command if os.path.exists(TIME) else command
     return subprocess.Popen(wrapped, stdout=out, stderr=subprocess.DEVNULL), time.monotonic(), report
@@ -79,8 +86,12 @@ def main():
     parser.add_argument("--flips", type=int, default=100000)
     parser.add_argument("--options", action="append")
     parser.add_argument("--only", nargs="*")
+    parser.add_argument("--from", dest="first", type=int, default=1)
+    parser.add_argument("--cap", type=int, default=0)
     args = parser.parse_args()
     option_sets = args.options or ["", "-search 1"]
+    if args.cap > 0:
+        CAP.extend(["timeout", str(args.cap)])
     program = os.path.join(args.build, "anymaxsat")
     driver = os.path.join(args.build, "bench", "library", "api_solve")
     failures = 0
@@ -88,8 +99,11 @@ def main():
     print(f"{'instance':50} {'options':10} {'cost prog/read/mem':>24} {'prog s':>7} {'api solve s':>11} "
           f"{'api s':>7} {'prog MB':>8} {'api MB':>8} {'time x':>7} {'rss x':>6}")
     with tempfile.TemporaryDirectory() as work:
-        for instance in instances(args.folder):
+        for instance in instances(args.folder)[args.first - 1:]:
             name = os.path.basename(instance)
+            if not os.path.exists(instance):
+                print(f"{name[:50]:50} listed in the manifest but missing: skipped", flush=True)
+                continue
             if args.only and not any(o in name for o in args.only):
                 continue
             for options in option_sets:
@@ -99,6 +113,9 @@ def main():
                     m = start([driver, "--memory", "--flips", str(args.flips), "--options", options, instance], m_out)
                     program_wall, program_rss = finish(*p)
                     api_wall, api_rss = finish(*m)
+                if p[0].returncode == 124:
+                    print(f"{name[:50]:50} {options or 'default':10} capped after {args.cap} s", flush=True)
+                    continue
                 with open(outputs["read"], "w") as r_out:
                     finish(*start([driver, "--flips", str(args.flips), "--options", options, instance], r_out))
                 costs = []
