@@ -27,14 +27,10 @@
 #include "pipeline/WcnfDump.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
-#include "run/RunEnd.hpp"
 #include "run/RunClock.hpp"
+#include "run/RunEnd.hpp"
 #include "run/RunState.hpp"
 #include "run/StageDeadline.hpp"
-
-namespace {
-
-}  // namespace
 
 // Everything the run owns. The program allocates it once and never frees
 // it: the process ends by immediate termination, and the termination
