@@ -71,7 +71,7 @@ struct ModeState {
 
     // Phases per variable: +1 true, -1 false, 0 none. The target phase is
     // the assignment of the longest conflict-free trail since the last
-    // rephase or mode switch (targetSize literals), the best phase that of
+    // restart (targetSize literals), the best phase that of
     // the longest such trail since the last rephase (bestSize). Stable
     // decisions take the target phase when there is one. originalPhase is
     // the saved phase when the solve call began.
@@ -85,6 +85,7 @@ struct ModeState {
     uint64_t rephaseAt = 0;
     uint64_t rephaseInterval = 1000;
     uint64_t rephases = 0;
+    double walkEffort = 10.0;            // occurrence visits per search propagation
     uint64_t walkFlips = 0;              // flips of all walks so far
     uint64_t propagationsAtWalk = 0;     // search propagations at the last walk
 
@@ -92,12 +93,14 @@ struct ModeState {
     // coreLbd is kept for good, one of LBD at most tier2Lbd while it was used
     // in one of the last two reductions' intervals; the rest, once unused
     // since the last reduction, compete by LBD and activity and the worse
-    // half goes.
+    // reduceFraction of them goes. The k-th reduction comes
+    // reduceInterval * sqrt(k) conflicts after the one before.
     uint32_t coreLbd = 2;
     uint32_t tier2Lbd = 6;
-    uint64_t reduceAt = 2000;
-    uint64_t reduceInterval = 2000;
-    uint64_t reduceIntervalIncrement = 300;
+    uint64_t reduceAt = 300;
+    uint64_t reduceInterval = 300;
+    uint64_t reductions = 0;
+    double reduceFraction = 0.75;
 
     // Vivification after reductions, within vivifyShare of the search
     // propagations since the last vivification; problem clauses every

@@ -2,7 +2,7 @@
 // Fleury, "Chasing target phases", 2020).
 //
 // The target phase is the assignment of the longest trail that propagated
-// without conflict since the last rephase or mode switch; stable-mode
+// without conflict since the last restart; stable-mode
 // decisions take it when it is set. The best phase is the assignment of the
 // longest such trail since the last rephase. At growing intervals (the k-th
 // rephase comes k * rephaseInterval conflicts after the one before) the

@@ -182,7 +182,10 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                           static_cast<double>(lbdTotal / static_cast<float>(conflictsSinceReset));
         }
         if (restart) {
-            if (modes.enabled) updateTargetPhases(assignmentTrail.size());
+            if (modes.enabled) {
+                updateTargetPhases(assignmentTrail.size());
+                modes.targetSize = 0;  // the next round chases a target of its own
+            }
             lbdWindow.clear();
             int32_t level = 0;
             if (incrementalMode) {

@@ -7,15 +7,16 @@
 // - local: the rest; a use sets the count to 1.
 // Each reduction counts the uses down; the clauses whose count was already
 // 0 (and that are not the reason of an assignment) are the candidates, and
-// the worse half of them, by LBD and then activity, is discarded. A clause
-// whose LBD drops when it is used moves to its new tier at once, since the
-// tier is read from the LBD. Reductions come after growing intervals
-// (reduceInterval grows by reduceIntervalIncrement) and are followed by a
-// vivification.
+// the worse reduceFraction of them, by LBD and then activity, is discarded.
+// A clause whose LBD drops when it is used moves to its new tier at once,
+// since the tier is read from the LBD. The k-th reduction comes
+// reduceInterval * sqrt(k) conflicts after the one before; each is
+// followed by a vivification.
 
 #include "sat/Solver.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Glucose {
 
@@ -45,7 +46,7 @@ void Solver::reduceByTiers() {
         if (a.lbd() != b.lbd()) return a.lbd() > b.lbd();
         return a.activity() < b.activity();
     });
-    const int32_t discarded = candidates.size() / 2;
+    const auto discarded = static_cast<int32_t>(modes.reduceFraction * candidates.size());
     for (int32_t i = 0; i < discarded; ++i) {
         discardClause(candidates[i]);
         ++statisticsCounters[Statistic::discardedLearnts];
@@ -57,8 +58,9 @@ void Solver::reduceByTiers() {
     learntClauses.truncate(kept);
     checkGarbage(wasteFraction);
 
-    modes.reduceInterval += modes.reduceIntervalIncrement;
-    modes.reduceAt = conflictCount + modes.reduceInterval;
+    ++modes.reductions;
+    modes.reduceAt = conflictCount + static_cast<uint64_t>(static_cast<double>(modes.reduceInterval) *
+                                                           std::sqrt(static_cast<double>(modes.reductions + 1)));
     modes.vivifyPending = true;
 }
 

@@ -7,9 +7,10 @@
 // clause, a variable chosen with probability proportional to
 // (1 + break)^-breakExponent, where break counts the clauses that the flip
 // would falsify. Its best assignment (fewest falsified clauses) becomes the
-// saved phases. Its effort, counted in occurrence visits, is a fifth of the
-// propagations since the last walk (at least 100000 visits): a small share
-// of the search. The working arrays are built anew at each walk (rare, and
+// saved phases. Its effort, counted in occurrence visits, is walkEffort
+// times the search propagations since the last walk (at least 1000000
+// visits); a visit costs far less than a propagation, and on random
+// instances near the threshold the walk is what finds the model. The working arrays are built anew at each walk (rare, and
 // outside the conflict loop).
 
 #include "sat/Solver.hpp"
@@ -23,7 +24,8 @@ void Solver::walkPhases() {
     assert(decisionLevel() == 0);
     const int32_t n = numberOfVariables();
     const uint64_t propagations = statisticsCounters[Statistic::propagations];
-    const uint64_t budget = std::max<uint64_t>(100000, (propagations - modes.propagationsAtWalk) / 5);
+    const uint64_t budget = std::max<uint64_t>(
+        1000000, static_cast<uint64_t>(modes.walkEffort * static_cast<double>(propagations - modes.propagationsAtWalk)));
     modes.propagationsAtWalk = propagations;
 
     // The clauses not satisfied at level 0, without their false literals.
