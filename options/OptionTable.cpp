@@ -81,6 +81,13 @@ BoolOption satimprove("solver", "satimprove", 0,
                       "the result.",
                       false);
 
+IntOption cdclmode("solver", "cdclmode", 0,
+                   "CDCL solver configuration of every SAT-based step (start, repairs, SAT-based "
+                   "improvement): 0 = the default, 1 = stable and focused modes, target phases with "
+                   "rephasing (including a short local-search walk), three learnt-clause tiers and "
+                   "vivification (faster on most satisfiable instances).",
+                   {0, 1}, 0);
+
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
             &instanceFile, &verbose,        &vv,            &tempdelete,
@@ -88,7 +95,8 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
-            &search,     &weighting,        &restartflips, &satimprove};
+            &search,     &weighting,        &restartflips, &satimprove,
+            &cdclmode};
 }
 
 }  // namespace Solvers

@@ -1,4 +1,4 @@
-// The command line: parsing over the registry of the 28 command-line
+// The command line: parsing over the registry of the 29 command-line
 // entries, validation, derived verbosity and the grouping of the help.
 
 #include <gtest/gtest.h>
