@@ -9,9 +9,12 @@
 // implied false by the literals before it and is left out; a literal that
 // is already true ends the pass with the clause made of the literals before
 // it and itself; a conflict ends it with the literals assigned so far. Each
-// result is a subset of C implied by the other clauses (by reverse unit
-// propagation: the proof adds it before C is deleted), and replaces C when
-// it is shorter. A clause true at level 0 is removed.
+// result D is a subset of C implied by the formula: by unit propagation on
+// the other clauses for a conflict or a true literal, and with C itself
+// for the literals left out as false (assigning the rest of D false makes
+// them false and then C false). D subsumes C, so it replaces C when it is
+// shorter; the proof adds D before it deletes C. A clause true at level 0
+// is removed.
 //
 // It runs after each tier reduction on the learnt clauses of the core and
 // tier 2 (lowest LBD first) not vivified before, and every
