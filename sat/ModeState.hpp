@@ -17,6 +17,7 @@
 #include "sat/SolverVector.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace Glucose {
@@ -83,9 +84,11 @@ struct ModeState {
 
     // Rephasing at arithmetically growing conflict intervals.
     uint64_t rephaseAt = 0;
-    uint64_t rephaseInterval = 1000;
+    uint64_t rephaseInterval = 300;
     uint64_t rephases = 0;
-    double walkEffort = 10.0;            // occurrence visits per search propagation
+    double walkEffort = 50.0;            // occurrence visits per search propagation
+    double walkEffortLimits[2] = {0.25, 50.0};
+    size_t walkPromisingFalsified = 8;
     uint64_t walkFlips = 0;              // flips of all walks so far
     uint64_t propagationsAtWalk = 0;     // search propagations at the last walk
 

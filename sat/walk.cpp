@@ -9,8 +9,10 @@
 // would falsify. Its best assignment (fewest falsified clauses) becomes the
 // saved phases. Its effort, counted in occurrence visits, is walkEffort
 // times the search propagations since the last walk (at least 1000000
-// visits); a visit costs far less than a propagation, and on random
-// instances near the threshold the walk is what finds the model. The working arrays are built anew at each walk (rare, and
+// visits). On random instances near the threshold the walk is what finds
+// the model, on structured ones it rarely gets close to one: so the effort
+// doubles after a walk that ended with at most walkPromisingFalsified
+// falsified clauses and halves after any other (within walkEffortLimits). The working arrays are built anew at each walk (rare, and
 // outside the conflict loop).
 
 #include "sat/Solver.hpp"
@@ -143,6 +145,12 @@ void Solver::walkPhases() {
     for (Variable v = 0; v < n; ++v) {
         if (assignment[v] == truthUndefined) phasePreference[v] = best[v] != 0 ? 0 : 1;
     }
+    // A walk that came close to a model earns its successor more effort;
+    // one that stayed far away (structured instances) less.
+    if (bestFalsified <= modes.walkPromisingFalsified)
+        modes.walkEffort = std::min(modes.walkEffortLimits[1], 2.0 * modes.walkEffort);
+    else
+        modes.walkEffort = std::max(modes.walkEffortLimits[0], 0.5 * modes.walkEffort);
 }
 
 }  // namespace Glucose
