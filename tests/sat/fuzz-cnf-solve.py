@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Random CNF through cnf-solve in both configurations, with and without
+preprocessing: small formulas near the 3-SAT threshold (and with mixed
+clause lengths) against exhaustive enumeration, and medium ones, large
+enough for the mode switches, rephasing, reductions and vivification of
+configuration 1, checked by their answers alone. Every model is checked
+against the formula; every unsatisfiable answer comes with a DRAT proof that
+the test-only reverse-unit-propagation check (and tools/drat-check, when
+the tree has it) must verify.
+
+    fuzz-cnf-solve.py SOLVER RUP_CHECK DRAT_CHECK
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+
+def random_formula(rng, variables, clauses, lengths):
+    formula = []
+    for _ in range(clauses):
+        k = rng.choice(lengths)
+        chosen = rng.sample(range(1, variables + 1), k)
+        formula.append([v if rng.random() < 0.5 else -v for v in chosen])
+    return formula
+
+
+def satisfiable_by_enumeration(variables, formula):
+    masks = []
+    for clause in formula:
+        positive = negative = 0
+        for l in clause:
+            if l > 0:
+                positive |= 1 << (l - 1)
+            else:
+                negative |= 1 << (-l - 1)
+        masks.append((positive, negative))
+    full = (1 << variables) - 1
+    for a in range(1 << variables):
+        na = full & ~a
+        if all((a & p) or (na & n) for p, n in masks):
+            return True
+    return False
+
+
+def write_cnf(path, variables, formula):
+    with open(path, "w") as f:
+        f.write("p cnf %d %d\n" % (variables, len(formula)))
+        for clause in formula:
+            f.write(" ".join(map(str, clause)) + " 0\n")
+
+
+def model_of(output):
+    values = set()
+    for line in output.splitlines():
+        if line.startswith("v "):
+            values.update(int(t) for t in line.split()[1:] if t != "0")
+    return values
+
+
+def main():
+    solver, rupcheck, dratcheck = sys.argv[1:4]
+    rng = random.Random(20270102)
+    work = tempfile.mkdtemp()
+    cnf = os.path.join(work, "f.cnf")
+    proof = os.path.join(work, "f.drat")
+    cases = []
+    for i in range(60):
+        variables = 8 + i % 5
+        lengths = [3] if i % 3 else [1, 2, 2, 3, 3, 4, 5]
+        ratio = 3.8 + 0.1 * (i % 10) if lengths == [3] else 2.6 + 0.1 * (i % 8)
+        cases.append((variables, random_formula(rng, variables, int(variables * ratio), lengths), True))
+    for i in range(8):
+        variables = 100 + 10 * i
+        cases.append((variables, random_formula(rng, variables, int(variables * 4.3), [3]), False))
+
+    passed = failed = 0
+    counts = {"sat": 0, "unsat": 0}
+    for number, (variables, formula, enumerate_it) in enumerate(cases):
+        write_cnf(cnf, variables, formula)
+        expected = satisfiable_by_enumeration(variables, formula) if enumerate_it else None
+        for mode in ("0", "1"):
+            for simp in ([], ["-simp"]):
+                name = "case %d (%d variables) -cdclmode %s %s" % (number, variables, mode, " ".join(simp))
+                run = subprocess.run([solver, "-quiet", "-cdclmode", mode, *simp, "-proof", proof, cnf],
+                                     capture_output=True, text=True)
+                problem = None
+                if run.returncode not in (10, 20):
+                    problem = "exit status %d" % run.returncode
+                elif expected is not None and (run.returncode == 10) != expected:
+                    problem = "answer %d, enumeration says %s" % (run.returncode, expected)
+                elif run.returncode == 10:
+                    model = model_of(run.stdout)
+                    if any(not any(l in model for l in clause) for clause in formula):
+                        problem = "the model falsifies a clause"
+                else:
+                    checkers = [["python3", rupcheck]]
+                    if os.access(dratcheck, os.X_OK):
+                        checkers.append([dratcheck])
+                    for checker in checkers:
+                        check = subprocess.run(checker + [cnf, proof], capture_output=True, text=True)
+                        if check.returncode != 0 or "s VERIFIED" not in check.stdout.splitlines():
+                            problem = "%s: %s" % (os.path.basename(checker[-1]), check.stdout.strip())
+                if problem is None:
+                    passed += 1
+                    counts["sat" if run.returncode == 10 else "unsat"] += 1
+                else:
+                    failed += 1
+                    print("FAIL", name, problem)
+    print("answers: %d satisfiable, %d unsatisfiable" % (counts["sat"], counts["unsat"]))
+    print("%d passed, %d failed" % (passed, failed))
+    # Both answers must occur, or the table tests too little.
+    return 0 if failed == 0 and counts["sat"] > 20 and counts["unsat"] > 20 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
