@@ -4,11 +4,11 @@ preprocessing: small formulas near the 3-SAT threshold (and with mixed
 clause lengths) against exhaustive enumeration, and medium ones, large
 enough for the mode switches, rephasing, reductions and vivification of
 configuration 1, checked by their answers alone. Every model is checked
-against the formula; every unsatisfiable answer comes with a DRAT proof that
-the test-only reverse-unit-propagation check (and tools/drat-check, when
-the tree has it) must verify.
+against the formula by tools/check-cnf-model.py; every unsatisfiable answer
+comes with a DRAT proof that the test-only reverse-unit-propagation check
+(and tools/drat-check, when the tree has it) must verify.
 
-    fuzz-cnf-solve.py SOLVER RUP_CHECK DRAT_CHECK
+    fuzz-cnf-solve.py SOLVER MODEL_CHECK RUP_CHECK DRAT_CHECK
 """
 import os
 import random
@@ -51,20 +51,13 @@ def write_cnf(path, variables, formula):
             f.write(" ".join(map(str, clause)) + " 0\n")
 
 
-def model_of(output):
-    values = set()
-    for line in output.splitlines():
-        if line.startswith("v "):
-            values.update(int(t) for t in line.split()[1:] if t != "0")
-    return values
-
-
 def main():
-    solver, rupcheck, dratcheck = sys.argv[1:4]
+    solver, modelcheck, rupcheck, dratcheck = sys.argv[1:5]
     rng = random.Random(20270102)
     work = tempfile.mkdtemp()
     cnf = os.path.join(work, "f.cnf")
     proof = os.path.join(work, "f.drat")
+    output = os.path.join(work, "f.out")
     cases = []
     for i in range(60):
         variables = 8 + i % 5
@@ -91,9 +84,12 @@ def main():
                 elif expected is not None and (run.returncode == 10) != expected:
                     problem = "answer %d, enumeration says %s" % (run.returncode, expected)
                 elif run.returncode == 10:
-                    model = model_of(run.stdout)
-                    if any(not any(l in model for l in clause) for clause in formula):
-                        problem = "the model falsifies a clause"
+                    with open(output, "w") as f:
+                        f.write(run.stdout)
+                    check = subprocess.run(["python3", modelcheck, cnf, output, "sat"], capture_output=True,
+                                           text=True)
+                    if check.returncode != 0:
+                        problem = "model check: " + check.stdout.strip()
                 else:
                     checkers = [["python3", rupcheck]]
                     if os.access(dratcheck, os.X_OK):
