@@ -86,7 +86,7 @@ struct ModeState {
     uint64_t rephaseAt = 0;
     uint64_t rephaseInterval = 300;
     uint64_t rephases = 0;
-    double walkEffort = 50.0;            // occurrence visits per search propagation
+    double walkEffort = 10.0;            // occurrence visits per search propagation
     double walkEffortLimits[2] = {0.25, 50.0};
     size_t walkPromisingFalsified = 8;
     uint64_t walkFlips = 0;              // flips of all walks so far

@@ -11,7 +11,7 @@
 // times the search propagations since the last walk (at least 1000000
 // visits). On random instances near the threshold the walk is what finds
 // the model, on structured ones it rarely gets close to one: so the effort
-// doubles after a walk that ended with at most walkPromisingFalsified
+// grows fourfold after a walk that ended with at most walkPromisingFalsified
 // falsified clauses and halves after any other (within walkEffortLimits). The working arrays are built anew at each walk (rare, and
 // outside the conflict loop).
 
@@ -148,7 +148,7 @@ void Solver::walkPhases() {
     // A walk that came close to a model earns its successor more effort;
     // one that stayed far away (structured instances) less.
     if (bestFalsified <= modes.walkPromisingFalsified)
-        modes.walkEffort = std::min(modes.walkEffortLimits[1], 2.0 * modes.walkEffort);
+        modes.walkEffort = std::min(modes.walkEffortLimits[1], 4.0 * modes.walkEffort);
     else
         modes.walkEffort = std::max(modes.walkEffortLimits[0], 0.5 * modes.walkEffort);
 }
