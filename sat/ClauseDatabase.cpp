@@ -65,6 +65,8 @@ void Solver::rebindInternalPointers() {
     longWatches.arena = &clauseArena;
     binaryWatches.arena = &clauseArena;
     decisionHeap.activity = &variableActivity;
+    // A copy's steps are not steps of the original's proof.
+    proof = nullptr;
 }
 
 Variable Solver::createVariable(bool preferNegative, bool isDecision) {

@@ -3,10 +3,16 @@
 // 2014), in its text form: every clause the solver adds beyond the input
 // formula is written as its literals followed by 0, every clause it
 // deletes as "d", its literals and 0. Each added clause is implied by
-// reverse unit propagation (or is a resolution asymmetric tautology) on the
-// clauses added and not deleted before it, so a checker can follow the
-// solver's steps against the original formula; an unsatisfiable answer
-// ends the proof with the empty clause.
+// reverse unit propagation on the input clauses and the clauses added and
+// not deleted before it (learnt, strengthened, vivified clauses and
+// resolvents alike), so a checker can follow the solver's steps against the
+// original formula. After an unsatisfiable answer the caller adds the empty
+// clause (addEmptyClause): unit propagation on the clauses present then
+// yields a conflict.
+//
+// Unit clauses the solver finds by propagation at level 0 are not written,
+// as a checker finds them by propagation too, except when the clause that
+// implied one is deleted (the unit is added first).
 //
 // The solver writes to a ProofWriter when its `proof` member points to
 // one; without one, nothing is recorded.

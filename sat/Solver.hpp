@@ -65,7 +65,8 @@ public:
     explicit Solver(const SolverParameters& parameters = solverParameters);
     ~Solver() override;
 
-    // A deep copy of the solver (clauses, assignment, heuristics state).
+    // A deep copy of the solver (clauses, assignment, heuristics state);
+    // the copy writes no proof.
     Clone* makeCopy() const override;
 
     // ---- Virtual operations (overridden by the preprocessing solver) ----
@@ -194,7 +195,9 @@ public:
     // Selects the configuration: 0 as built (the default), 1 with the
     // modes, target phases, tiers and vivification. Call it before the
     // first solve (the constructor applies SolverParameters::cdclMode);
-    // later it takes effect from the next search round.
+    // later it takes effect from the next search round. Going back from 1
+    // to 0 restores the restart policy and the decisions of 0 but not the
+    // settings 1 replaced (adaptation, Luby restarts, forced phases).
     void applyMode(int32_t mode);
     int32_t cdclMode() const { return modes.enabled ? 1 : 0; }
     // Mode 1's restart test for the current round.
@@ -364,7 +367,7 @@ public:
 protected:
     Solver(const Solver& other) = default;
     // Points the watch tables and the heap at this object's arena and
-    // activities (after a member-wise copy).
+    // activities (after a member-wise copy) and detaches the proof.
     void rebindInternalPointers();
 };
 

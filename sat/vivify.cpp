@@ -63,7 +63,8 @@ bool Solver::vivifyClauses() {
     bool anyChanged = false;
     for (int32_t i = 0; i < candidates.size() && consistentSoFar; ++i) {
         if (statisticsCounters[Statistic::propagations] - start > budget) break;
-        // Problem clauses get what the learnt ones left, up to half.
+        // Problem clauses are taken only while the pass has used at most
+        // half of its budget.
         if (i >= learntCandidates && statisticsCounters[Statistic::propagations] - start > budget / 2 &&
             learntCandidates > 0)
             break;
