@@ -19,12 +19,13 @@
 #
 # CNF_SOLVE_OPTIONS passes options to cnf-solve, for example
 #   CNF_SOLVE_OPTIONS="-cdclmode 1" bash bench/sat-vs-cadical.sh
-# measures its second configuration.
+# measures its second configuration, and CNF_SOLVE names another build of
+# cnf-solve than build/cnf-solve.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 data=${1:-/work/shared/bench/cnf}
 cap=${2:-300}
-solver=build/cnf-solve
+solver=${CNF_SOLVE:-build/cnf-solve}
 checker=tools/check-cnf-model.py
 
 [ -x "$solver" ] || { echo "build $solver first (cmake --build build)" >&2; exit 1; }
