@@ -17,20 +17,16 @@
 namespace Glucose {
 
 void Solver::updateTargetPhases(int32_t consistentSize) {
-    if (modes.stable && consistentSize > modes.targetSize) {
+    const auto takeTrail = [this, consistentSize](SolverVector<int8_t>& phases, int32_t& size) {
+        if (consistentSize <= size) return;
         for (int32_t i = 0; i < consistentSize; ++i) {
             const Literal l = assignmentTrail[i];
-            modes.targetPhase[variableOf(l)] = isNegated(l) ? -1 : 1;
+            phases[variableOf(l)] = isNegated(l) ? -1 : 1;
         }
-        modes.targetSize = consistentSize;
-    }
-    if (consistentSize > modes.bestSize) {
-        for (int32_t i = 0; i < consistentSize; ++i) {
-            const Literal l = assignmentTrail[i];
-            modes.bestPhase[variableOf(l)] = isNegated(l) ? -1 : 1;
-        }
-        modes.bestSize = consistentSize;
-    }
+        size = consistentSize;
+    };
+    if (modes.stable) takeTrail(modes.targetPhase, modes.targetSize);
+    takeTrail(modes.bestPhase, modes.bestSize);
 }
 
 void Solver::rephase() {
