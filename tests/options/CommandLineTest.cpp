@@ -36,7 +36,7 @@ TEST_F(CommandLineTest, RegistryHoldsTheCommandLineEntriesInParsingOrder) {
         "vvv", "outsol", "geom", "innermaxit", "maxstepsworse", "maxrandomclauses",
         "perturbtoweights", "calcinitsol", "autoparam", "plateau", "elim",
         "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime", "mse", "search",
-        "weighting", "restartflips", "satimprove"};
+        "weighting", "restartflips", "satimprove", "cdclmode"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Solvers::usageLine(), "Usage: prog <INSTANCEFILE> [OPTIONS]");
 }
