@@ -87,7 +87,7 @@ struct ModeState {
     uint64_t rephaseInterval = 300;
     uint64_t rephases = 0;
     double walkEffort = 10.0;            // occurrence visits per search propagation
-    double walkEffortLimits[2] = {0.25, 50.0};
+    double walkEffortLimits[2] = {0.25, 20.0};
     size_t walkPromisingFalsified = 8;
     uint64_t walkFlips = 0;              // flips of all walks so far
     uint64_t propagationsAtWalk = 0;     // search propagations at the last walk
