@@ -7,8 +7,8 @@
 # any output differs.
 # Usage: bench/localsearch/same-search.sh REFERENCE_BINARY NEW_BINARY DIR...
 # The measured durations ("time file read = 0.019000s", the weighting
-# search's "in 0.02 s (150000 per second)" and "the last at 0.01 s") are
-# blanked too. A
+# search's "in 0.02 s (150000 per second)" and "the last at 0.01 s", the SAT-based
+# improvement's "107 ms") are blanked too. A
 # run that the reference does not finish within RUN_SECONDS is skipped (the
 # CDCL start on some instances takes minutes).
 # Environment: ITERATIONS (default 3000), RUN_SECONDS (default 120),
@@ -27,7 +27,8 @@ trap 'rm -rf "$work"' EXIT
 strip() {
   sed -E -e 's/^c ((WARNING|ERROR) )?[0-9]+:[0-9]{2}:[0-9]{2} /c \1/' -e 's/^(c time .* = )[0-9.]+s$/\1Ts/' \
          -e 's/^(c weighting search: [0-9]+ flips in )[0-9.]+ s \([0-9]+ per second\)/\1T s (R per second)/' \
-         -e 's/^(c weighting search: best cost .*, the last at )[0-9.]+ s$/\1T s/'
+         -e 's/^(c weighting search: best cost .*, the last at )[0-9.]+ s$/\1T s/' \
+         -e 's/^(c sat improvement: .* models, )[0-9]+ ms/\1T ms/'
 }
 run() {  # BINARY OPTIONS FILE OUT
   local flags=$2

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Random CNF through cnf-solve in both configurations, with and without
-preprocessing: small formulas near the 3-SAT threshold (and with mixed
-clause lengths) against exhaustive enumeration, and medium ones, large
-enough for the mode switches, rephasing, reductions and vivification of
-configuration 1, checked by their answers alone. Every model is checked
-against the formula by tools/check-cnf-model.py; every unsatisfiable answer
-comes with a DRAT proof that the test-only reverse-unit-propagation check
-(and tools/drat-check, when the tree has it) must verify.
+preprocessing: small formulas of mixed clause lengths (units, binaries and
+clauses of up to five literals) against exhaustive enumeration, and medium
+random 3-CNF, large enough for the mode switches, rephasing, reductions and
+vivification of configuration 1, checked by their answers alone. Every
+model is checked against the formula by tools/check-cnf-model.py; every
+unsatisfiable answer comes with a DRAT proof that drat-check must verify.
+(fuzz-cnf-solve.py covers small uniform 3-CNF.)
 
-    fuzz-cnf-solve.py SOLVER MODEL_CHECK RUP_CHECK DRAT_CHECK
+    fuzz-configurations.py SOLVER MODEL_CHECK DRAT_CHECK
 """
 import os
 import random
@@ -52,18 +52,18 @@ def write_cnf(path, variables, formula):
 
 
 def main():
-    solver, modelcheck, rupcheck, dratcheck = sys.argv[1:5]
+    solver, modelcheck, dratcheck = sys.argv[1:4]
     rng = random.Random(20270102)
     work = tempfile.mkdtemp()
     cnf = os.path.join(work, "f.cnf")
     proof = os.path.join(work, "f.drat")
     output = os.path.join(work, "f.out")
     cases = []
-    for i in range(60):
+    for i in range(40):
         variables = 8 + i % 5
-        lengths = [3] if i % 3 else [1, 2, 2, 3, 3, 4, 5]
-        ratio = 3.8 + 0.1 * (i % 10) if lengths == [3] else 2.6 + 0.1 * (i % 8)
-        cases.append((variables, random_formula(rng, variables, int(variables * ratio), lengths), True))
+        ratio = 2.6 + 0.1 * (i % 8)
+        cases.append((variables, random_formula(rng, variables, int(variables * ratio), [1, 2, 2, 3, 3, 4, 5]),
+                      True))
     for i in range(8):
         variables = 100 + 10 * i
         cases.append((variables, random_formula(rng, variables, int(variables * 4.3), [3]), False))
@@ -91,13 +91,9 @@ def main():
                     if check.returncode != 0:
                         problem = "model check: " + check.stdout.strip()
                 else:
-                    checkers = [["python3", rupcheck]]
-                    if os.access(dratcheck, os.X_OK):
-                        checkers.append([dratcheck])
-                    for checker in checkers:
-                        check = subprocess.run(checker + [cnf, proof], capture_output=True, text=True)
-                        if check.returncode != 0 or "s VERIFIED" not in check.stdout.splitlines():
-                            problem = "%s: %s" % (os.path.basename(checker[-1]), check.stdout.strip())
+                    check = subprocess.run([dratcheck, cnf, proof], capture_output=True, text=True)
+                    if check.returncode != 0 or "s VERIFIED" not in check.stdout.splitlines():
+                        problem = "drat-check: " + check.stdout.strip()
                 if problem is None:
                     passed += 1
                     counts["sat" if run.returncode == 10 else "unsat"] += 1
@@ -107,7 +103,7 @@ def main():
     print("answers: %d satisfiable, %d unsatisfiable" % (counts["sat"], counts["unsat"]))
     print("%d passed, %d failed" % (passed, failed))
     # Both answers must occur, or the table tests too little.
-    return 0 if failed == 0 and counts["sat"] > 20 and counts["unsat"] > 20 else 1
+    return 0 if failed == 0 and counts["sat"] > 20 and counts["unsat"] > 10 else 1
 
 
 if __name__ == "__main__":
