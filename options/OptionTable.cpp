@@ -80,6 +80,13 @@ BoolOption satimprove("solver", "satimprove", 0,
                       "linear search with a bound (which may prove it optimal), then search on from "
                       "the result.",
                       false);
+BoolOption cores("solver", "cores", 0,
+                 "At the same hand-overs as -satimprove (with it, after its phase), raise a lower bound on "
+                 "the optimum by unsatisfiable cores of the CDCL solver (OLL with stratification, "
+                 "weight-aware core extraction, core minimization, exhaustion and hardening): each rise "
+                 "is logged as \"lower bound N\", models found on the way go to the search, and the "
+                 "run ends when the bound reaches the best cost (proved optimal).",
+                 false);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -88,7 +95,8 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
-            &search,     &weighting,        &restartflips, &satimprove};
+            &search,     &weighting,        &restartflips, &satimprove,
+            &cores};
 }
 
 }  // namespace Solvers

@@ -35,8 +35,9 @@ extern IntOption search;
 extern IntOption weighting;
 extern IntOption restartflips;
 extern BoolOption satimprove;
+extern BoolOption cores;
 
-// The 28 command-line entries in parsing order, with the positional
+// The 29 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

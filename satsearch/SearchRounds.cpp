@@ -1,12 +1,14 @@
 #include "satsearch/SearchRounds.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
+#include "satsearch/CoreGuidedPhase.hpp"
 #include "satsearch/SatImprovement.hpp"
 
-void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
+void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
     int64_t stallLimit = kFirstStallLimit;
     int64_t searchRatio = 1;
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
@@ -22,17 +24,32 @@ void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
         if (!stalled || runStopRequested.load()) break;
 
         const int64_t phaseStart = elapsedMilliseconds();
-        const bool found = phase.improve(search.bestAssignment(), improved);
+        bool found = false;
+        bool proved = false;
+        if (phases.improvement != nullptr) {
+            found = phases.improvement->improve(search.bestAssignment(), improved);
+            proved = phases.improvement->provedOptimal();
+        }
+        bool boundRose = false;
+        if (phases.cores != nullptr && !proved && !runStopRequested.load()) {
+            BitVector fromCores;
+            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores)) {
+                improved = std::move(fromCores);
+                found = true;
+            }
+            boundRose = phases.cores->lowerBoundRoseInLastTurn();
+            proved = phases.cores->provedOptimal() || phases.cores->refutedHardClauses();
+        }
         const int64_t phaseEnd = elapsedMilliseconds();
         if (found) {
             search.continueFrom(improved);
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-        } else {
+        } else if (!boundRose) {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
         }
-        if (phase.provedOptimal()) break;
+        if (proved) break;
         resumeAt = phaseEnd + searchRatio * (phaseEnd - phaseStart);
     }
 }
