@@ -179,6 +179,19 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
     return true;
 }
 
+void CoreGuidedPhase::proveIfBoundReached(const BitVector& best) {
+    if (provedOptimal_ || refuted_) return;
+    const uint64_t soft = soft_.softCostOf(instance_, best);
+    if (soft == SoftLiterals::kInfeasible) return;
+    upperBound_ = std::min(upperBound_, soft);
+    if (lowerBound_ < soft || soft > upperBound_) return;
+    bestSoft_ = soft;
+    proveBest();
+    noteLowerBound();
+    logInfo(formatText("cores: cost %" PRIu64 ", lower bound %" PRIu64 ", proved optimal", soft_.constantCost + soft,
+                       reportedLowerBound()));
+}
+
 void CoreGuidedPhase::logFinalStatistics(const BitVector& result) const {
     const uint64_t soft = soft_.softCostOf(instance_, result);
     uint64_t bound = soft_.constantCost + std::min(lowerBound_, std::min(upperBound_, soft));

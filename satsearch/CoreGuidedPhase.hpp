@@ -68,6 +68,10 @@ public:
     // line "cores: lower bound N".
     bool takeTurn(const BitVector& best, BitVector& improved);
 
+    // Without a solve: proves `best` optimal when it costs no more than the
+    // bound (a best without falsified soft clauses always).
+    void proveIfBoundReached(const BitVector& best);
+
     bool provedOptimal() const { return provedOptimal_; }
     bool refutedHardClauses() const { return refuted_; }
     bool lowerBoundRoseInLastTurn() const { return roseInTurn_; }

@@ -13,6 +13,7 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
     int64_t searchRatio = 1;
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
     BitVector improved;
+    bool proved = false;
     for (;;) {
         // A round that stalls too early goes on with a longer stall limit.
         int64_t roundLimit = stallLimit;
@@ -25,7 +26,6 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
 
         const int64_t phaseStart = elapsedMilliseconds();
         bool found = false;
-        bool proved = false;
         if (phases.improvement != nullptr) {
             found = phases.improvement->improve(search.bestAssignment(), improved);
             proved = phases.improvement->provedOptimal();
@@ -52,4 +52,8 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
         if (proved) break;
         resumeAt = phaseEnd + searchRatio * (phaseEnd - phaseStart);
     }
+    // A search that ended by itself (its limits, or nothing soft left to
+    // satisfy) may end at the bound the cores proved.
+    if (phases.cores != nullptr && !proved && !runStopRequested.load())
+        phases.cores->proveIfBoundReached(search.bestAssignment());
 }

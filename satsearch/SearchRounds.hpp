@@ -56,7 +56,8 @@ struct SearchTurns {
 // A hand-over pays when a phase found a cheaper assignment (stall limit and
 // ratio return to their start); one where only the lower bound rose leaves
 // them as they are; otherwise they double. A proof of optimality or a
-// refutation of the hard clauses ends it.
+// refutation of the hard clauses ends it. When the search ends by itself,
+// its best is proved optimal if it costs no more than the cores' bound.
 void alternateWithPhases(SearchRounds& search, const SearchTurns& phases);
 inline void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
     alternateWithPhases(search, SearchTurns{&phase, nullptr});

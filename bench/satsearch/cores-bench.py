@@ -82,7 +82,9 @@ def run_one(binary, options, path, limit, grace):
     with open(output_path) as f:
         text = f.read()
     verdict = "killed"
-    if status is not None:
+    if status == 0 and "s UNKNOWN" in text.splitlines():
+        verdict = "ok"  # nothing feasible found within the limit
+    elif status is not None:
         check = subprocess.run([sys.executable, CHECKER, path, output_path, "--status", str(status)],
                                capture_output=True, text=True)
         verdict = "ok" if check.returncode == 0 else "REJECTED " + (check.stdout + check.stderr).strip()
@@ -105,7 +107,11 @@ def main(argv):
     ap.add_argument("--csv")
     args = ap.parse_args(argv)
 
-    instances = [(n, p) for n, p in read_manifest(args.dir) if args.only in n]
+    listed = [(n, p) for n, p in read_manifest(args.dir) if args.only in n]
+    instances = [(n, p) for n, p in listed if os.path.exists(p)]
+    for n, p in listed:
+        if not os.path.exists(p):
+            print(f"skipped (file missing): {n}")
     peers = read_peers(args.peer_costs, args.limit)
     tasks = [(n, p, s) for n, p in instances for s in SETS]
     results = {}
