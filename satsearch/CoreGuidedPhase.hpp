@@ -127,7 +127,8 @@ private:
     void readCore();
     void processCore();
     // Adds the totalizers of the pending cores; false when the encodings
-    // would not fit (the phase gives up).
+    // would not fit (the phase gives up) or a stop request came first (the
+    // rest waits).
     bool relaxPendingCores();
     void addEntry(Glucose::Literal assumed, uint64_t weight, int32_t totalizer, uint32_t output);
     bool extendTotalizer(Totalizer& totalizer, uint32_t bound);

@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 
 #include "run/LogLine.hpp"
+#include "run/RunState.hpp"
 #include "satsearch/CoreGuidedPhase.hpp"
 
 namespace {
@@ -94,7 +96,14 @@ bool CoreGuidedPhase::extendTotalizer(Totalizer& totalizer, uint32_t bound) {
 }
 
 bool CoreGuidedPhase::relaxPendingCores() {
-    for (const PendingCore& core : pending_) {
+    for (size_t done = 0; done < pending_.size(); ++done) {
+        // A stop request leaves the rest waiting for the next turn, so that
+        // the run answers at once.
+        if (runStopRequested.load(std::memory_order_relaxed)) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+            return false;
+        }
+        const PendingCore core = pending_[done];
         for (uint32_t k = core.begin; k < core.end && !givenUp_; ++k) {
             const Entry member = entries_[pendingEntries_[k]];
             if (member.totalizer < 0) continue;
