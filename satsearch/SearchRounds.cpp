@@ -41,11 +41,11 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
             proved = phases.cores->provedOptimal() || phases.cores->refutedHardClauses();
         }
         const int64_t phaseEnd = elapsedMilliseconds();
-        if (found) {
-            search.continueFrom(improved);
+        if (found) search.continueFrom(improved);
+        if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-        } else if (!boundRose) {
+        } else {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
         }

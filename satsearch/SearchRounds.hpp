@@ -53,9 +53,9 @@ struct SearchTurns {
 };
 
 // Alternates any search in rounds with the phases until the search ends.
-// A hand-over pays when a phase found a cheaper assignment (stall limit and
-// ratio return to their start); one where only the lower bound rose leaves
-// them as they are; otherwise they double. A proof of optimality or a
+// A hand-over pays when a phase found a cheaper assignment or raised the
+// lower bound (stall limit and ratio return to their start); otherwise they
+// double. A proof of optimality or a
 // refutation of the hard clauses ends it. When the search ends by itself,
 // its best is proved optimal if it costs no more than the cores' bound.
 void alternateWithPhases(SearchRounds& search, const SearchTurns& phases);
