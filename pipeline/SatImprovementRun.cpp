@@ -36,7 +36,10 @@ void solveWithSatImprovement(SrSolver& search, const SearchTurns& phases, BitVec
     if (!search.unsatQueue.empty()) {
         if (!search.stopRequested.load()) {
             LocalSearchRounds rounds(search);
-            alternateWithPhases(rounds, phases);
+            // The core-guided phase's first turn starts from the search's start.
+            BitVector start;
+            if (phases.cores != nullptr) start = rounds.bestAssignment();
+            alternateWithPhases(rounds, phases, phases.cores != nullptr ? &start : nullptr);
         }
         search.finishSearch();
     }
@@ -64,5 +67,5 @@ void WeightingRounds::continueFrom(const BitVector& improved) {
 
 void runWeightingWithSatImprovement(WeightingSolver& search, const SearchTurns& phases, const BitVector& start) {
     WeightingRounds rounds(search, start);
-    alternateWithPhases(rounds, phases);
+    alternateWithPhases(rounds, phases, &start);
 }

@@ -37,13 +37,7 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
                        : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
     entryOfLiteral_.assign(2 * static_cast<size_t>(solver_.numberOfVariables()), -1);
     // Soft clauses with the same literal (duplicate units) are one entry.
-    for (size_t i = 0; i < soft_.clause.size(); ++i) {
-        const int32_t existing = entryOfLiteral_[static_cast<size_t>(soft_.satisfied[i])];
-        if (existing >= 0)
-            entries_[static_cast<size_t>(existing)].weight += soft_.weight[i];
-        else
-            addEntry(soft_.satisfied[i], soft_.weight[i], -1, 0);
-    }
+    for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weight[i], -1, 0);
     initialiseThreshold();
 }
 

@@ -25,6 +25,7 @@
 // extension that would pass it makes the phase give up (its bound stays).
 
 #include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <cstddef>
 
@@ -41,6 +42,13 @@ constexpr uint64_t kExhaustionConflicts = 1000;
 void CoreGuidedPhase::addEntry(Glucose::Literal assumed, uint64_t weight, int32_t totalizer, uint32_t output) {
     const size_t needed = 2 * static_cast<size_t>(solver_.numberOfVariables());
     if (entryOfLiteral_.size() < needed) entryOfLiteral_.resize(needed, -1);
+    // An output that is an entry already (its predecessor was in a core
+    // before) gains the weight: one entry per literal.
+    const int32_t existing = entryOfLiteral_[static_cast<size_t>(assumed)];
+    if (existing >= 0) {
+        entries_[static_cast<size_t>(existing)].weight += weight;
+        return;
+    }
     entryOfLiteral_[static_cast<size_t>(assumed)] = static_cast<int32_t>(entries_.size());
     entries_.push_back(Entry{assumed, weight, totalizer, output});
     excluded_.resize(entries_.size(), false);
@@ -73,6 +81,8 @@ void CoreGuidedPhase::processCore() {
     if (!relaxedOnce_) ++coresBeforeFirstRelaxation;
     uint64_t weight = UINT64_MAX;
     for (const uint32_t e : core_) weight = std::min(weight, entries_[e].weight);
+    // Only assumed entries, all of positive weight, are in a core.
+    assert(weight > 0 && weight != UINT64_MAX);
     lowerBound_ += weight;
     const auto begin = static_cast<uint32_t>(pendingEntries_.size());
     for (const uint32_t e : core_) {

@@ -8,13 +8,17 @@
 #include "satsearch/CoreGuidedPhase.hpp"
 #include "satsearch/SatImprovement.hpp"
 
-void alternateWithPhases(SearchRounds& search, const SearchTurns& phases) {
+void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start) {
     int64_t stallLimit = kFirstStallLimit;
     int64_t searchRatio = 1;
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
     BitVector improved;
     bool proved = false;
-    for (;;) {
+    if (phases.cores != nullptr && start != nullptr && !runStopRequested.load()) {
+        if (phases.cores->takeTurn(*start, improved)) search.continueFrom(improved);
+        proved = phases.cores->provedOptimal() || phases.cores->refutedHardClauses();
+    }
+    while (!proved) {
         // A round that stalls too early goes on with a longer stall limit.
         int64_t roundLimit = stallLimit;
         bool stalled = search.runRound(roundLimit);

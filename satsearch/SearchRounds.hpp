@@ -58,7 +58,10 @@ struct SearchTurns {
 // double. A proof of optimality or a
 // refutation of the hard clauses ends it. When the search ends by itself,
 // its best is proved optimal if it costs no more than the cores' bound.
-void alternateWithPhases(SearchRounds& search, const SearchTurns& phases);
+// With `start` (the search's start assignment) the core-guided phase takes
+// a first, short turn before the first round: a cheap first bound (its first
+// round finds disjoint cores), and on small instances the proof at once.
+void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start = nullptr);
 inline void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
     alternateWithPhases(search, SearchTurns{&phase, nullptr});
 }

@@ -1,7 +1,8 @@
 // The core-guided phase against brute force on small random instances, with
 // each technique on its own and all together: every lower bound it reports
-// is at most the optimum and never falls, every assignment it hands back
-// satisfies the hard clauses and is cheaper than its start, the phase ends
+// is at most the optimum and never falls, each core raises it, every
+// assignment it hands back satisfies the hard clauses and is cheaper than
+// its start, the phase ends
 // with a proof at the optimum on a satisfiable instance and with a
 // refutation on an unsatisfiable one. Two fixtures show stratification by
 // weight classes and the disjoint cores of weight-aware core extraction; a
@@ -100,6 +101,11 @@ TEST_P(CoreGuidedPhaseTest, BoundsHoldAndTheProofIsTheOptimum) {
             continue;
         }
         ++feasible;
+        // Every core and every exhaustion step raises the bound by at least
+        // 1, and without hardening the bound never passes the optimum.
+        if (!c.technique.settings.harden) {
+            EXPECT_LE(phase.coreCount + phase.exhaustedSteps, optimum) << "a core that raised nothing";
+        }
         EXPECT_FALSE(phase.refutedHardClauses()) << "satisfiable hard clauses refuted";
         ASSERT_TRUE(phase.provedOptimal()) << "no proof; cost " << cost << ", optimum " << optimum;
         EXPECT_EQ(phase.reportedLowerBound(), optimum);
