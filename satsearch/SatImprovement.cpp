@@ -10,10 +10,8 @@
 #include "satsearch/SatImprovement.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cinttypes>
 
-#include "instance/Evaluation.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
 #include "run/RunClock.hpp"

@@ -18,8 +18,9 @@
 // instance it was loaded from (solverInstance: the instance before the
 // rebuild when the SAT-based start rebuilt the working instance, otherwise
 // the working instance itself). Every soft clause of the working instance
-// gets a solver literal that implies it satisfied: the clause's literal for
-// a unit clause, otherwise a fresh variable r with the clause (-r | C). The
+// gets a solver literal that implies it satisfied (SoftLiterals.hpp): the
+// clause's literal for a unit clause, otherwise a fresh variable r with the
+// clause (-r | C), shared with the core-guided phase on the same solver. The
 // clauses and variables the phase adds are implications into fresh
 // variables only, so the solver's models restricted to the instance's
 // variables stay exactly the models of the hard clauses: the repairs of the
