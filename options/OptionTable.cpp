@@ -80,6 +80,13 @@ BoolOption satimprove("solver", "satimprove", 0,
                       "linear search with a bound (which may prove it optimal), then search on from "
                       "the result.",
                       false);
+BoolOption cores("solver", "cores", 0,
+                 "At the same hand-overs as -satimprove (with it, after its phase), raise a lower bound on "
+                 "the optimum by unsatisfiable cores of the CDCL solver (OLL with stratification, "
+                 "weight-aware core extraction, core minimization, exhaustion and hardening): each rise "
+                 "is logged as \"lower bound N\", models found on the way go to the search, and the "
+                 "run ends when the bound reaches the best cost (proved optimal).",
+                 false);
 
 IntOption cdclmode("solver", "cdclmode", 0,
                    "CDCL solver configuration of every SAT-based step (start, repairs, SAT-based "
@@ -96,7 +103,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
             &search,     &weighting,        &restartflips, &satimprove,
-            &cdclmode};
+            &cores,      &cdclmode};
 }
 
 }  // namespace Solvers

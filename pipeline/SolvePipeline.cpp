@@ -27,6 +27,7 @@
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
 #include "run/StageDeadline.hpp"
+#include "satsearch/CoreGuidedPhase.hpp"
 
 namespace {
 
@@ -107,11 +108,11 @@ void armSearchDeadline(int64_t setupMilliseconds) { armDeadlineIfLimited(limitMi
 // load the hard clauses of `repairInstance` when no solver is handed over;
 // without it they have none.
 
-// The default search; its result is its current assignment. With `phase`
-// (option satimprove) it alternates with the SAT-based improvement.
+// The default search; its result is its current assignment. With `phases`
+// (options satimprove, cores) it alternates with the SAT-based phases.
 BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& parameters,
                        Glucose::Solver* satSolver, MaxSatInstance* repairInstance, BitVector start,
-                       SatImprovement* phase, int64_t& setupMilliseconds) {
+                       const SearchTurns& phases, int64_t& setupMilliseconds) {
     const int64_t setupStart = elapsedMilliseconds();
     auto* search = new SrSolver(workingInstance, parameters, satSolver, repairInstance);
     setupMilliseconds = elapsedMilliseconds() - setupStart;
@@ -121,8 +122,8 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
     activeLocalSearch = search;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phase != nullptr)
-        solveWithSatImprovement(*search, *phase, std::move(start));
+    if (phases.improvement != nullptr || phases.cores != nullptr)
+        solveWithSatImprovement(*search, phases, std::move(start));
     else
         search->solve(std::move(start));
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -130,11 +131,11 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
 }
 
 // The weighting search (option search 1): one round to the limits, or
-// rounds alternated with the SAT-based improvement (`phase`, option
-// satimprove); its result is the best assignment. From its construction on a
+// rounds alternated with the SAT-based phases (`phases`, options satimprove
+// and cores); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best.
 BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
-                              MaxSatInstance* repairInstance, BitVector start, SatImprovement* phase,
+                              MaxSatInstance* repairInstance, BitVector start, const SearchTurns& phases,
                               int64_t& setupMilliseconds) {
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
@@ -151,8 +152,8 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phase != nullptr)
-        runWeightingWithSatImprovement(*search, *phase, start);
+    if (phases.improvement != nullptr || phases.cores != nullptr)
+        runWeightingWithSatImprovement(*search, phases, start);
     else
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -238,9 +239,10 @@ void solveInstanceFile(const std::string& instanceFile) {
     // search and, when it is the preprocessing solver, for the restoration.
     Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
-    // Option satimprove needs the solver for its own phase, and the repairs
-    // then share it.
-    const bool withoutSolver = !Solvers::satimprove.value && runsWithoutCdclSolver(workingInstance);
+    // Options satimprove and cores need the solver for their phases, and the
+    // repairs then share it.
+    const bool satPhases = Solvers::satimprove.value || Solvers::cores.value;
+    const bool withoutSolver = !satPhases && runsWithoutCdclSolver(workingInstance);
     if (withoutSolver)
         logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s",
                            workingInstance.clauses.literalTotal(),
@@ -307,25 +309,36 @@ void solveInstanceFile(const std::string& instanceFile) {
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
-    // The SAT-based improvement needs a solver with the hard clauses even
-    // without the SAT-based start; the search's repairs then share it.
-    SatImprovement* phase = nullptr;
-    if (Solvers::satimprove.value) {
+    // The SAT-based phases need a solver with the hard clauses even without
+    // the SAT-based start; the search's repairs then share it, and both
+    // phases share the soft clauses' literals on it.
+    SearchTurns phases;
+    if (satPhases) {
         if (satSolver == nullptr) {
             SatInstanceLoader loader("", checkInstance);
             satSolver = createPlainSolver(loader, true).release();
         }
-        phase = new SatImprovement(workingInstance, checkInstance, *satSolver,
-                                   {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
+        const auto* soft = new SoftLiterals(buildSoftLiterals(workingInstance, checkInstance, *satSolver));
+        if (Solvers::satimprove.value)
+            phases.improvement = new SatImprovement(workingInstance, checkInstance, *satSolver,
+                                                    {parameters.timeoutSeconds, parameters.seed, parameters.verbose},
+                                                    soft);
+        if (Solvers::cores.value) {
+            CoreGuidedSettings settings;
+            settings.timeoutSeconds = parameters.timeoutSeconds;
+            settings.verbose = parameters.verbose;
+            phases.cores = new CoreGuidedPhase(workingInstance, *soft, *satSolver, settings);
+        }
     }
 
     int64_t setupMilliseconds = 0;
     MaxSatInstance* repairInstance = withoutSolver ? nullptr : &checkInstance;
     BitVector& result = Solvers::search.value == 1
                             ? runWeightingSearch(workingInstance, satSolver, repairInstance,
-                                                 std::move(run.initialAssignment), phase, setupMilliseconds)
+                                                 std::move(run.initialAssignment), phases, setupMilliseconds)
                             : runSrSearch(workingInstance, parameters, satSolver, repairInstance,
-                                          std::move(run.initialAssignment), phase, setupMilliseconds);
+                                          std::move(run.initialAssignment), phases, setupMilliseconds);
+    if (phases.cores != nullptr) phases.cores->logFinalStatistics(result);
     // The restoration's deadline moves forward by the same reserve.
     armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);
     resultOutputStarted.store(true);
