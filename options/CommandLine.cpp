@@ -9,6 +9,7 @@
 #include "pipeline/SolvePipeline.hpp"
 #include "pipeline/TerminationSignal.hpp"
 #include "run/RunClock.hpp"
+#include "sat/SolverParameters.hpp"
 
 namespace Solvers {
 
@@ -178,6 +179,8 @@ void runCommandLine(int argc, char** argv) {
     if (!validateRegistry()) std::exit(1);
     deriveVerbosity();
     globalTimeLimit = timeout.value;
+    // Every CDCL solver of the run is built from these parameters.
+    Glucose::solverParameters.cdclMode = cdclmode.value;
     solveInstanceFile(instanceFile.value);
 }
 

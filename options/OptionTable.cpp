@@ -80,6 +80,20 @@ BoolOption satimprove("solver", "satimprove", 0,
                       "linear search with a bound (which may prove it optimal), then search on from "
                       "the result.",
                       false);
+BoolOption cores("solver", "cores", 0,
+                 "At the same hand-overs as -satimprove (with it, after its phase), raise a lower bound on "
+                 "the optimum by unsatisfiable cores of the CDCL solver (OLL with stratification, "
+                 "weight-aware core extraction, core minimization, exhaustion and hardening): each rise "
+                 "is logged as \"lower bound N\", models found on the way go to the search, and the "
+                 "run ends when the bound reaches the best cost (proved optimal).",
+                 false);
+
+IntOption cdclmode("solver", "cdclmode", 0,
+                   "CDCL solver configuration of every SAT-based step (start, repairs, SAT-based "
+                   "improvement): 0 = the default, 1 = stable and focused modes, target phases with "
+                   "rephasing (including a short local-search walk), three learnt-clause tiers and "
+                   "vivification (faster on most satisfiable instances).",
+                   {0, 1}, 0);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
     return {&seed,       &preproc,          &maxit,         &timeout,
@@ -88,7 +102,8 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &maxstepsworse, &maxrandomclauses, &perturbtoweights, &calcinitsol,
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
-            &search,     &weighting,        &restartflips, &satimprove};
+            &search,     &weighting,        &restartflips, &satimprove,
+            &cores,      &cdclmode};
 }
 
 }  // namespace Solvers

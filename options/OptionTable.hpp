@@ -35,8 +35,10 @@ extern IntOption search;
 extern IntOption weighting;
 extern IntOption restartflips;
 extern BoolOption satimprove;
+extern BoolOption cores;
+extern IntOption cdclmode;
 
-// The 28 command-line entries in parsing order, with the positional
+// The 30 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

@@ -31,12 +31,15 @@ private:
 
 }  // namespace
 
-void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment) {
+void solveWithSatImprovement(SrSolver& search, const SearchTurns& phases, BitVector startAssignment) {
     if (!search.beginSearch(std::move(startAssignment))) return;
     if (!search.unsatQueue.empty()) {
         if (!search.stopRequested.load()) {
             LocalSearchRounds rounds(search);
-            alternateWithSatImprovement(rounds, phase);
+            // The core-guided phase's first turn starts from the search's start.
+            BitVector start;
+            if (phases.cores != nullptr) start = rounds.bestAssignment();
+            alternateWithPhases(rounds, phases, phases.cores != nullptr ? &start : nullptr);
         }
         search.finishSearch();
     }
@@ -62,7 +65,7 @@ void WeightingRounds::continueFrom(const BitVector& improved) {
     next_ = improved;
 }
 
-void runWeightingWithSatImprovement(WeightingSolver& search, SatImprovement& phase, const BitVector& start) {
+void runWeightingWithSatImprovement(WeightingSolver& search, const SearchTurns& phases, const BitVector& start) {
     WeightingRounds rounds(search, start);
-    alternateWithSatImprovement(rounds, phase);
+    alternateWithPhases(rounds, phases, &start);
 }

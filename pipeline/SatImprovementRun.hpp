@@ -1,9 +1,9 @@
 #pragma once
-// The local search alternated with the SAT-based improvement (option
-// satimprove).
+// The local search alternated with the SAT-based phases: the improvement
+// (option satimprove) and the core-guided phase (option cores).
 //
 // Both local searches, each in rounds (satsearch/SearchRounds.hpp), alternated
-// with the phase by the hand-over rule there. A step of SrSolver is one of
+// with the phases by the hand-over rule there. A step of SrSolver is one of
 // its outer iterations.
 
 #include <cstdint>
@@ -21,7 +21,7 @@ inline constexpr int64_t kWeightingFlipsPerStep = 1000;
 
 // SrSolver::solve with the alternation in place of its single run of
 // iterations: the same start, end, statistics and final check.
-void solveWithSatImprovement(SrSolver& search, SatImprovement& phase, BitVector startAssignment);
+void solveWithSatImprovement(SrSolver& search, const SearchTurns& phases, BitVector startAssignment);
 
 // The weighting search in rounds: every round starts afresh (new clause
 // weights) from the phase's improved assignment after a phase that found
@@ -44,4 +44,4 @@ private:
 // `start`. Each of its rounds starts with fresh clause weights, from the
 // phase's improved assignment after a phase that found one, else from its
 // best.
-void runWeightingWithSatImprovement(WeightingSolver& search, SatImprovement& phase, const BitVector& start);
+void runWeightingWithSatImprovement(WeightingSolver& search, const SearchTurns& phases, const BitVector& start);

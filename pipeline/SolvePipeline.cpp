@@ -31,6 +31,7 @@
 #include "run/RunEnd.hpp"
 #include "run/RunState.hpp"
 #include "run/StageDeadline.hpp"
+#include "satsearch/CoreGuidedPhase.hpp"
 
 // Everything the run owns. The program allocates it once and never frees
 // it: the process ends by immediate termination, and the termination
@@ -44,7 +45,10 @@ struct SolveRun {
     BitVector originalAssignment;     // per original variable
     VerifiedAnswer answer;            // option mse: the last assignment that passed the check
     std::unique_ptr<Glucose::Solver> satSolver;
-    std::unique_ptr<SatImprovement> phase;
+    std::unique_ptr<SoftLiterals> softLiterals;  // shared by the SAT-based phases
+    std::unique_ptr<SatImprovement> improvement;
+    std::unique_ptr<CoreGuidedPhase> cores;
+    SearchTurns phases;  // the two above, where they exist
     std::unique_ptr<SrSolver> srSearch;
     std::unique_ptr<WeightingSolver> weightingSearch;
     BitVector weightingResult;
@@ -118,11 +122,11 @@ void armSearchDeadline(int64_t setupMilliseconds) { armDeadlineIfLimited(limitMi
 // load the hard clauses of `repairInstance` when no solver is handed over;
 // without it they have none.
 
-// The default search; its result is its current assignment. With `phase`
-// (option satimprove) it alternates with the SAT-based improvement.
+// The default search; its result is its current assignment. With `phases`
+// (options satimprove, cores) it alternates with the SAT-based phases.
 BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSatInstance* repairInstance,
                        BitVector start, int64_t& setupMilliseconds) {
-    SatImprovement* phase = run.phase.get();
+    const SearchTurns& phases = run.phases;
     const int64_t setupStart = elapsedMilliseconds();
     run.srSearch = std::make_unique<SrSolver>(run.workingInstance, parameters, run.satSolver.get(), repairInstance);
     SrSolver* search = run.srSearch.get();
@@ -133,8 +137,8 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     activeLocalSearch = search;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phase != nullptr)
-        solveWithSatImprovement(*search, *phase, std::move(start));
+    if (phases.improvement != nullptr || phases.cores != nullptr)
+        solveWithSatImprovement(*search, phases, std::move(start));
     else
         search->solve(std::move(start));
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -142,12 +146,12 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
 }
 
 // The weighting search (option search 1): one round to the limits, or
-// rounds alternated with the SAT-based improvement (`phase`, option
-// satimprove); its result is the best assignment. From its construction on a
+// rounds alternated with the SAT-based phases (`phases`, options satimprove
+// and cores); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best.
 BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
-    SatImprovement* phase = run.phase.get();
+    const SearchTurns& phases = run.phases;
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
     // The default iteration limit is no limit; any other counts flips.
@@ -165,8 +169,8 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phase != nullptr)
-        runWeightingWithSatImprovement(*search, *phase, start);
+    if (phases.improvement != nullptr || phases.cores != nullptr)
+        runWeightingWithSatImprovement(*search, phases, start);
     else
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -254,9 +258,10 @@ namespace {
     // The SAT-based start leaves its solver behind for the repairs of the
     // search and, when it is the preprocessing solver, for the restoration.
     Glucose::SimpSolver* preprocessingSolver = nullptr;
-    // Option satimprove needs the solver for its own phase, and the repairs
-    // then share it.
-    const bool withoutSolver = !Solvers::satimprove.value && runsWithoutCdclSolver(workingInstance);
+    // Options satimprove and cores need the solver for their phases, and the
+    // repairs then share it.
+    const bool satPhases = Solvers::satimprove.value || Solvers::cores.value;
+    const bool withoutSolver = !satPhases && runsWithoutCdclSolver(workingInstance);
     if (withoutSolver)
         logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s",
                            workingInstance.clauses.literalTotal(),
@@ -336,16 +341,30 @@ namespace {
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
-    // The SAT-based improvement needs a solver with the hard clauses even
-    // without the SAT-based start; the search's repairs then share it.
-    if (Solvers::satimprove.value) {
+    // The SAT-based phases need a solver with the hard clauses even without
+    // the SAT-based start; the search's repairs then share it, and both
+    // phases share the soft clauses' literals on it.
+    if (satPhases) {
         if (run.satSolver == nullptr) {
             SatInstanceLoader loader("", checkInstance);
             run.satSolver = createPlainSolver(loader, true);
         }
-        run.phase = std::make_unique<SatImprovement>(workingInstance, checkInstance, *run.satSolver,
-                                                     SatImprovementSettings{parameters.timeoutSeconds, parameters.seed,
-                                                                            parameters.verbose});
+        run.softLiterals =
+            std::make_unique<SoftLiterals>(buildSoftLiterals(workingInstance, checkInstance, *run.satSolver));
+        if (Solvers::satimprove.value) {
+            run.improvement = std::make_unique<SatImprovement>(
+                workingInstance, checkInstance, *run.satSolver,
+                SatImprovementSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose},
+                run.softLiterals.get());
+            run.phases.improvement = run.improvement.get();
+        }
+        if (Solvers::cores.value) {
+            CoreGuidedSettings settings;
+            settings.timeoutSeconds = parameters.timeoutSeconds;
+            settings.verbose = parameters.verbose;
+            run.cores = std::make_unique<CoreGuidedPhase>(workingInstance, *run.softLiterals, *run.satSolver, settings);
+            run.phases.cores = run.cores.get();
+        }
     }
 
     int64_t setupMilliseconds = 0;
@@ -354,6 +373,7 @@ namespace {
                             ? runWeightingSearch(run, repairInstance, std::move(run.initialAssignment), setupMilliseconds)
                             : runSrSearch(run, parameters, repairInstance, std::move(run.initialAssignment),
                                           setupMilliseconds);
+    if (run.phases.cores != nullptr) run.phases.cores->logFinalStatistics(result);
     // The restoration's deadline moves forward by the same reserve.
     armDeadlineIfLimited(limitMilliseconds() + kRestorationGraceMilliseconds - setupMilliseconds);
     resultOutputStarted.store(true);

@@ -36,6 +36,9 @@ inline constexpr uint32_t deletableBit = 1u << 3;   // may go in the next reduct
 inline constexpr uint32_t extraWordShift = 4;       // bits 4-5: extra word present
 inline constexpr uint32_t extraWordMask = 0x3u << extraWordShift;
 inline constexpr uint32_t relocatedBit = 1u << 7;   // copied during compaction
+inline constexpr uint32_t usedShift = 8;            // bits 8-9: recent uses (configuration 1)
+inline constexpr uint32_t usedMask = 0x3u;
+inline constexpr uint32_t vivifiedBit = 1u << 10;   // vivified already (configuration 1)
 inline constexpr uint32_t lbdShift = 11;            // bits 11-30: literal block distance
 inline constexpr uint32_t lbdMask = 0xFFFFFu;
 }  // namespace ClauseHeader
@@ -70,6 +73,15 @@ public:
         header_ = (header_ & ~(ClauseHeader::lbdMask << ClauseHeader::lbdShift)) |
                   ((n & ClauseHeader::lbdMask) << ClauseHeader::lbdShift);
     }
+    // Configuration 1's use count of a learnt clause: set when the clause
+    // takes part in conflict analysis, counted down at each reduction.
+    uint32_t used() const { return (header_ >> ClauseHeader::usedShift) & ClauseHeader::usedMask; }
+    void setUsed(uint32_t n) {
+        header_ = (header_ & ~(ClauseHeader::usedMask << ClauseHeader::usedShift)) |
+                  ((n & ClauseHeader::usedMask) << ClauseHeader::usedShift);
+    }
+    bool vivified() const { return (header_ & ClauseHeader::vivifiedBit) != 0; }
+    void setVivified(bool b) { setBit(ClauseHeader::vivifiedBit, b); }
     uint32_t headerBits() const { return header_; }
 
     // Words the clause occupies in the arena.

@@ -50,6 +50,7 @@ Solver::Solver(const SolverParameters& parameters)
     clauseArena.reserve(1u << 20);
     trailWindow.initialise(static_cast<int32_t>(trailWindowSize));
     lbdWindow.initialise(static_cast<int32_t>(lbdWindowSize));
+    if (parameters.cdclMode != 0) applyMode(parameters.cdclMode);
 }
 
 Solver::~Solver() = default;
@@ -64,6 +65,8 @@ void Solver::rebindInternalPointers() {
     longWatches.arena = &clauseArena;
     binaryWatches.arena = &clauseArena;
     decisionHeap.activity = &variableActivity;
+    // A copy's steps are not steps of the original's proof.
+    proof = nullptr;
 }
 
 Variable Solver::createVariable(bool preferNegative, bool isDecision) {
@@ -82,6 +85,12 @@ Variable Solver::createVariable(bool preferNegative, bool isDecision) {
     phasePreference.push(preferNegative ? 1 : 0);
     forcedPhase.pushZero();
     decisionFlags.push(0);
+    if (modes.enabled) {
+        modes.idleActivity.push(variableActivity.back());
+        modes.targetPhase.push(0);
+        modes.bestPhase.push(0);
+        modes.originalPhase.push(preferNegative ? 1 : 0);
+    }
     assignmentTrail.reserve(v + 1);
     setDecisionVariable(v, isDecision);
     return v;
@@ -127,16 +136,19 @@ bool Solver::insertClause(SolverVector<Literal>& lits) {
 
     std::sort(lits.begin(), lits.end());
     int32_t kept = 0;
+    bool shortened = false;  // a literal false at level 0 was dropped
     Literal previous = undefinedLiteral;
     for (int32_t i = 0; i < lits.size(); ++i) {
         const Literal l = lits[i];
         if (isTrue(l) || l == negate(previous)) return true;
+        if (isFalse(l)) shortened = true;
         if (!isFalse(l) && l != previous) {
             lits[kept++] = l;
             previous = l;
         }
     }
     lits.truncate(kept);
+    if (shortened) proofAdd(lits.data(), static_cast<uint32_t>(kept));
 
     if (kept == 0) {
         consistent = false;
@@ -199,7 +211,11 @@ void Solver::discardClause(ClauseRef c) {
                                     ? clause[1]
                                     : clause[0];
         variableInfo[variableOf(implied)].reason = noClause;
+        // The proof keeps the fact the clause implied: a checker that
+        // propagates from scratch could not find it once the clause is gone.
+        if (proof != nullptr && levelOf(variableOf(implied)) == 0) proof->addUnit(implied);
     }
+    proofDelete(clause.literals(), clause.size());
     clause.setMark(1);
     clauseArena.free(c);
 }
@@ -234,6 +250,8 @@ void Solver::relocateClause(ClauseRef& c, ClauseArena& target) {
     // arena and stays valid.
     Clause& copy = target[moved];
     copy.setMark(old.mark());
+    copy.setUsed(old.used());
+    copy.setVivified(old.vivified());
     if (old.learnt()) {
         copy.setLbd(old.lbd());
         copy.setDeletable(old.deletable());

@@ -71,6 +71,9 @@ public:
     // variables for this call and eliminates first; extends every model to
     // the eliminated variables.
     TruthValue solveWithAssumptions(bool simplifyFirst, bool turnOffSimplification) override;
+    // Vivification may replace problem clauses only once the occurrence
+    // lists are no longer kept.
+    bool problemClausesReplaceable() const override { return !preprocessingActive; }
 
     // ---- Preprocessing (SimpSolver.cpp, subsume.cpp, eliminate.cpp, extend.cpp) ----
 

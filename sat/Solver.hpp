@@ -7,7 +7,10 @@
 // block distance (LBD) for restarts and clause-database reduction, restart
 // blocking on long trails, phase saving, and a one-time strategy adaptation
 // after 100000 conflicts. Clauses live in one arena addressed by 32-bit
-// offsets.
+// offsets. That is configuration 0; configuration 1 (applyMode, or
+// SolverParameters::cdclMode) adds stable and focused modes, target phases
+// with rephasing, three learnt-clause tiers and vivification (ModeState.hpp).
+// Either configuration can write a DRAT proof (Proof.hpp).
 //
 // Members are plain and public: the rest of the system sets the limits
 // (restartLimit, noTimeLimit, silentRun), the phases and the assumptions
@@ -16,12 +19,15 @@
 //
 // Where the techniques live: ClauseDatabase.cpp (variables, clauses,
 // attach/detach, compaction), propagate.cpp, analyze.cpp, search.cpp,
-// reduce.cpp, simplify.cpp, adapt.cpp.
+// reduce.cpp, simplify.cpp, adapt.cpp; configuration 1 in modes.cpp,
+// rephase.cpp, walk.cpp, tiers.cpp, vivify.cpp.
 
 #include "sat/ActivityHeap.hpp"
 #include "sat/ClauseArena.hpp"
 #include "sat/Clone.hpp"
+#include "sat/ModeState.hpp"
 #include "sat/MovingWindow.hpp"
+#include "sat/Proof.hpp"
 #include "sat/Random.hpp"
 #include "sat/SolverParameters.hpp"
 #include "sat/SolverVector.hpp"
@@ -59,7 +65,8 @@ public:
     explicit Solver(const SolverParameters& parameters = solverParameters);
     ~Solver() override;
 
-    // A deep copy of the solver (clauses, assignment, heuristics state).
+    // A deep copy of the solver (clauses, assignment, heuristics state);
+    // the copy writes no proof.
     Clone* makeCopy() const override;
 
     // ---- Virtual operations (overridden by the preprocessing solver) ----
@@ -183,6 +190,55 @@ public:
     // millisecond clock to be read.
     bool callBudgetExhausted(bool readClock) const;
 
+    // ---- Configuration 1 (modes.cpp, rephase.cpp, walk.cpp, tiers.cpp, vivify.cpp) ----
+
+    // Selects the configuration: 0 as built (the default), 1 with the
+    // modes, target phases, tiers and vivification. Call it before the
+    // first solve (the constructor applies SolverParameters::cdclMode);
+    // later it takes effect from the next search round. Going back from 1
+    // to 0 restores the restart policy and the decisions of 0 but not the
+    // settings 1 replaced (adaptation, Luby restarts, forced phases).
+    void applyMode(int32_t mode);
+    int32_t cdclMode() const { return modes.enabled ? 1 : 0; }
+    // Mode 1's restart test for the current round.
+    bool modeRestartDue(int32_t roundConflicts) const;
+    // The learnt clause of a conflict was learnt with this LBD.
+    void noteLearntGlue(uint32_t lbd);
+    // Between search rounds, at the level the restart left: mode switch,
+    // rephasing and vivification when they are due.
+    void runModeMaintenance();
+    void switchMode();
+    // The trail's first `consistentSize` literals were propagated without
+    // conflict: they become the target (and best) phases when longer than
+    // the current ones.
+    void updateTargetPhases(int32_t consistentSize);
+    void rephase();
+    // A short local search (probSAT) on the problem clauses from the saved
+    // phases; its best assignment becomes the saved phases.
+    void walkPhases();
+    // A learnt clause took part in conflict analysis.
+    void noteClauseUse(Clause& c, uint32_t newLbd);
+    // Tier reduction of the learnt clauses (replaces reduceLearntClauses).
+    void reduceByTiers();
+    // Vivifies learnt clauses (and sometimes problem clauses); false when
+    // that proves the formula unsatisfiable.
+    bool vivifyClauses();
+    // Shortens one clause by propagating the negations of its literals;
+    // false on a level-0 conflict.
+    bool vivifyClause(ClauseRef cr, bool& changed);
+    // Problem clauses may be replaced (the preprocessing solver forbids it
+    // while its occurrence lists are kept).
+    virtual bool problemClausesReplaceable() const { return true; }
+
+    // ---- Proof output ----
+
+    void proofAdd(const Literal* lits, uint32_t count) {
+        if (proof != nullptr) proof->addClause(lits, count);
+    }
+    void proofDelete(const Literal* lits, uint32_t count) {
+        if (proof != nullptr) proof->deleteClause(lits, count);
+    }
+
     // ---- Small accessors ----
 
     int32_t numberOfVariables() const { return variableInfo.size(); }
@@ -302,10 +358,16 @@ public:
     // Working storage that keeps the conflict loop free of allocation.
     SolverVector<Literal> learntBuffer;
 
+    SolverVector<ClauseRef> reduceCandidates;  // tier reduction and vivification
+    SolverVector<Literal> vivifyBuffer;
+    SolverVector<uint8_t> savedPhases;          // phases kept across a vivification
+    ModeState modes;               // configuration 1's state (unused in 0)
+    ProofWriter* proof = nullptr;  // receives the DRAT proof when set
+
 protected:
     Solver(const Solver& other) = default;
     // Points the watch tables and the heap at this object's arena and
-    // activities (after a member-wise copy).
+    // activities (after a member-wise copy) and detaches the proof.
     void rebindInternalPointers();
 };
 

@@ -50,6 +50,12 @@ struct SolverParameters {
     bool adaptStrategy = true;              // adapt: one strategy adaptation at 100000 conflicts
     bool forceUnsatPhase = true;            // forceunsat: forced phases after restarts
 
+    // Configuration: 0 as built, 1 with stable and focused modes, target
+    // phases and rephasing, three learnt-clause tiers and vivification
+    // (ModeState.hpp). Set from the -cdclmode option for every solver a
+    // run creates.
+    int32_t cdclMode = 0;
+
     // Preprocessing solver.
     bool asymmetricBranching = false;          // asymm: no such step exists, stays false
     bool impliedClauseCheck = false;           // rcheck: no such check exists, stays false

@@ -88,9 +88,14 @@ void Solver::analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt,
 
         if (c.learnt()) bumpClause(cr);
 
-        // Dynamic LBD update of the clauses used in the analysis: a clause
-        // whose LBD improved by more than one is kept for the next reduction.
-        if (c.learnt() && c.lbd() > 2) {
+        // Configuration 1: the clause's LBD is recomputed and its use noted
+        // (tiers.cpp).
+        if (modes.enabled) {
+            if (c.learnt()) noteClauseUse(c, c.lbd() > modes.coreLbd ? countLevels(c) : c.lbd());
+        } else if (c.learnt() && c.lbd() > 2) {
+            // Dynamic LBD update of the clauses used in the analysis: a clause
+            // whose LBD improved by more than one is kept for the next
+            // reduction.
             const uint32_t n = countLevels(c);
             if (n + 1 < c.lbd()) {
                 if (c.lbd() <= static_cast<uint32_t>(protectLbdBound)) c.setDeletable(false);

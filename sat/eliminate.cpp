@@ -106,6 +106,16 @@ bool SimpSolver::tryEliminateVariable(Variable v) {
     }
     eliminationRecord.push(1);
 
+    // A proof states the resolvents before their antecedents go, so that
+    // each of them is implied by clauses still present.
+    if (proof != nullptr) {
+        for (ClauseRef p : positiveClauses) {
+            for (ClauseRef n : negativeClauses) {
+                if (resolve(p, n, v, length, &resolventBuffer))
+                    proofAdd(resolventBuffer.data(), static_cast<uint32_t>(resolventBuffer.size()));
+            }
+        }
+    }
     for (ClauseRef c : positiveClauses) removeClause(c);
     for (ClauseRef c : negativeClauses) removeClause(c);
 

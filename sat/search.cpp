@@ -59,10 +59,20 @@ TruthValue Solver::solveWithAssumptions(bool /*simplifyFirst*/, bool /*turnOffSi
     uint64_t round = 0;
     callStartConflicts = conflictCount;
     const bool budgeted = conflictLimit != 0 || deadlineMilliseconds != 0 || interruptFlag != nullptr;
+    if (modes.enabled) {
+        for (Variable v = 0; v < numberOfVariables(); ++v) modes.originalPhase[v] = phasePreference[v];
+    }
     while (status == truthUndefined) {
         if (restartLimit != 0 && round + 1 > static_cast<uint64_t>(restartLimit)) break;
         if (timeLimitReached()) break;
         if (budgeted && callBudgetExhausted(true)) break;
+        if (modes.enabled && round > 0) {
+            runModeMaintenance();
+            if (!consistent) {
+                status = truthFalse;
+                break;
+            }
+        }
         int32_t conflictBudget = 0;
         if (useLubyRestarts)
             conflictBudget = static_cast<int32_t>(
@@ -107,9 +117,12 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
             }
 
             trailWindow.push(static_cast<uint32_t>(assignmentTrail.size()));
+            // The levels below the conflict level were propagated without
+            // conflict.
+            if (modes.enabled) updateTargetPhases(levelStart[decisionLevel() - 1]);
             // Restart blocking: a trail much longer than usual suggests the
             // search is close to a model.
-            if (conflictsSinceReset > 10000 && lbdWindow.full() &&
+            if (!modes.enabled && conflictsSinceReset > 10000 && lbdWindow.full() &&
                 assignmentTrail.size() > blockRestartFactor * trailWindow.average()) {
                 lbdWindow.clear();
                 ++statisticsCounters[Statistic::blockedRestarts];
@@ -120,7 +133,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
             analyzeConflict(conflict, learnt, backtrackLevel, lbd);
             lbdWindow.push(lbd);
             lbdTotal += static_cast<float>(lbd);
+            if (modes.enabled) noteLearntGlue(lbd);
             if (backtrackLevel < decisionLevel()) backtrackTo(backtrackLevel);
+            proofAdd(learnt.data(), static_cast<uint32_t>(learnt.size()));
 
             if (learnt.size() == 1) {
                 assert(decisionLevel() == 0);
@@ -138,6 +153,7 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                     cr = clauseArena.storeClause(learnt.data(), static_cast<uint32_t>(learnt.size()),
                                                  true, true);
                     clauseArena[cr].setLbd(lbd);
+                    if (modes.enabled) clauseArena[cr].setUsed(1);
                     learntClauses.push(cr);
                     bumpClause(cr);
                 }
@@ -157,7 +173,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
 
         // No conflict: restart?
         bool restart;
-        if (useLubyRestarts) {
+        if (modes.enabled) {
+            restart = modeRestartDue(roundConflicts);
+        } else if (useLubyRestarts) {
             restart = roundConflicts >= conflictBudget;
         } else {
             restart = lbdWindow.full() &&
@@ -165,6 +183,10 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
                           static_cast<double>(lbdTotal / static_cast<float>(conflictsSinceReset));
         }
         if (restart) {
+            if (modes.enabled) {
+                updateTargetPhases(assignmentTrail.size());
+                modes.targetSize = 0;  // the next round chases a target of its own
+            }
             lbdWindow.clear();
             int32_t level = 0;
             if (incrementalMode) {
@@ -182,7 +204,9 @@ TruthValue Solver::searchRound(int32_t conflictBudget) {
         if (decisionLevel() == 0 && !simplifyAtTopLevel()) return truthFalse;
 
         // Clause-database reduction.
-        if (!learntClauses.empty()) {
+        if (modes.enabled) {
+            if (conflictCount >= modes.reduceAt) reduceByTiers();
+        } else if (!learntClauses.empty()) {
             bool reduce = false;
             if (glucoseReduction) {
                 reduce = conflictCount >= static_cast<uint32_t>(static_cast<uint32_t>(reduceInterval) *
@@ -245,6 +269,11 @@ Literal Solver::chooseDecision() {
         next = decisionHeap.removeTop();
     }
 
+    if (modes.enabled) {
+        if (next == noVariable) return undefinedLiteral;
+        const int8_t target = modes.stable ? modes.targetPhase[next] : 0;
+        return makeLiteral(next, target != 0 ? target < 0 : phasePreference[next] != 0);
+    }
     const int32_t level = decisionLevel();
     bool negated;
     if (randomizePhaseOnRestart && !fixedRandomPhase && firstDescent && level % 2 == 0) {

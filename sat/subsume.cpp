@@ -43,6 +43,16 @@ Literal SimpSolver::subsumptionTest(const Clause& c, const Clause& d) const {
 bool SimpSolver::shortenClause(ClauseRef c, Literal l, bool removeFromOccurrenceList) {
     pendingSubsumers.push(c);
     Clause& clause = clauseArena[c];
+    if (proof != nullptr) {
+        // The strengthened clause first, then the old one goes (a binary
+        // clause's deletion comes with removeClause below).
+        resolventBuffer.clear();
+        for (Literal k : clause) {
+            if (k != l) resolventBuffer.push(k);
+        }
+        proofAdd(resolventBuffer.data(), static_cast<uint32_t>(resolventBuffer.size()));
+        if (clause.size() > 2) proofDelete(clause.literals(), clause.size());
+    }
     if (clause.size() == 2) {
         // The clause becomes a unit: it leaves the database and its
         // remaining literal is assigned below.

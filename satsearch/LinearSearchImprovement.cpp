@@ -43,10 +43,10 @@ bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor
     const uint64_t clauseLimit = settings_.encodingClauseLimit != 0
                                      ? settings_.encodingClauseLimit
                                      : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
-    std::vector<Glucose::WeightedLiteral> inputs(softClause_.size());
+    std::vector<Glucose::WeightedLiteral> inputs(soft_.clause.size());
     for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
-        for (size_t i = 0; i < softClause_.size(); ++i)
-            inputs[i] = Glucose::WeightedLiteral{Glucose::negate(softSatisfied_[i]), softWeight_[i] / d};
+        for (size_t i = 0; i < soft_.clause.size(); ++i)
+            inputs[i] = Glucose::WeightedLiteral{Glucose::negate(soft_.satisfied[i]), soft_.weight[i] / d};
         if (totalizer_.plan(inputs, (bestSoft_ - 1) / d, clauseLimit)) {
             totalizer_.encode(solver_);
             divisor_ = d;
@@ -70,7 +70,7 @@ void SatImprovement::runLinearSearch() {
             break;
         }
         if (!encoded_) {
-            const uint64_t heaviest = *std::max_element(softWeight_.begin(), softWeight_.end());
+            const uint64_t heaviest = *std::max_element(soft_.weight.begin(), soft_.weight.end());
             if (!encodeBound(1, heaviest)) {
                 logInfo("sat improvement: no encoding of the bound fits the clause limit; linear search off");
                 encodingRefused_ = true;

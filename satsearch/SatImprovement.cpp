@@ -10,14 +10,13 @@
 #include "satsearch/SatImprovement.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cinttypes>
 
-#include "instance/Evaluation.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
+#include "satsearch/BudgetedSolve.hpp"
 
 namespace {
 
@@ -31,82 +30,25 @@ constexpr int64_t kLimitMarginMilliseconds = 100;
 // runs out, up to the cap.
 constexpr uint64_t kFirstLinearConflictBudget = 10000;
 
-Glucose::Literal solverLiteralOf(const std::vector<int32_t>& solverVariableOf, ModelLiteral literal) {
-    return Glucose::makeLiteral(solverVariableOf[literalVariable(literal)], !literalIsPositive(literal));
-}
-
 }  // namespace
 
 SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
-                               Glucose::Solver& solver, const SatImprovementSettings& settings)
+                               Glucose::Solver& solver, const SatImprovementSettings& settings,
+                               const SoftLiterals* shared)
     : instance_(workingInstance),
       solver_(solver),
       settings_(settings),
+      soft_(shared != nullptr ? *shared : buildSoftLiterals(workingInstance, solverInstance, solver)),
       rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
       linearConflictBudget_(kFirstLinearConflictBudget) {
-    const auto variableCount = static_cast<size_t>(std::max(instance_.nVars, 0));
-    solverVariableOf_.resize(variableCount);
-    for (size_t v = 0; v < variableCount; ++v) {
-        const auto original = static_cast<size_t>(instance_.internalToOriginal[v]);
-        solverVariableOf_[v] = solverInstance.originalToInternal[original];
-        assert(solverVariableOf_[v] >= 0 && solverVariableOf_[v] < solver_.numberOfVariables());
-    }
-
-    // The weight the instance counts but no longer holds as clauses.
-    uint64_t heldWeight = 0;
-    for (const auto clause : instance_.clauses) heldWeight += clause.weight;
-    constantCost_ = instance_.totalWeight - heldWeight;
-
-    Glucose::SolverVector<Glucose::Literal> buffer;
-    for (size_t k = 0; k < instance_.clauses.size(); ++k) {
-        const auto clause = instance_.clauses[k];
-        if (instance_.isHard(clause) || clause.weight == 0) continue;
-        if (clause.literals.empty()) {
-            constantCost_ += clause.weight;
-            continue;
-        }
-        Glucose::Literal satisfied;
-        if (clause.literals.size() == 1) {
-            satisfied = solverLiteralOf(solverVariableOf_, clause.literals[0]);
-        } else {
-            const Glucose::Variable r = solver_.createVariable(false, true);
-            satisfied = Glucose::makeLiteral(r);
-            buffer.clear();
-            buffer.push(Glucose::negate(satisfied));
-            for (const ModelLiteral literal : clause.literals)
-                buffer.push(solverLiteralOf(solverVariableOf_, literal));
-            solver_.insertClause(buffer);
-        }
-        softClause_.push_back(static_cast<uint32_t>(k));
-        softWeight_.push_back(clause.weight);
-        softSatisfied_.push_back(satisfied);
-    }
-    softNeverSatisfiable_.assign(softClause_.size(), false);
+    softNeverSatisfiable_.assign(soft_.clause.size(), false);
 }
 
 uint64_t SatImprovement::softCostOf(const BitVector& assignment) const {
-    if (instance_.falsifiedHardClauses > 0) return kInfeasible;
-    uint64_t cost = 0;
-    for (const auto clause : instance_.clauses) {
-        if (clauseSatisfied(instance_, clause, assignment, AssignmentNumbering::Internal)) continue;
-        if (instance_.isHard(clause)) return kInfeasible;
-        if (!clause.literals.empty()) cost += clause.weight;
-    }
-    return cost;
+    return soft_.softCostOf(instance_, assignment);
 }
 
-void SatImprovement::setPhasesToBest() {
-    for (size_t v = 0; v < solverVariableOf_.size(); ++v)
-        solver_.phasePreference[solverVariableOf_[v]] = best_[v] ? 0 : 1;
-    // A fresh variable of a longer soft clause follows the clause's value.
-    for (size_t i = 0; i < softClause_.size(); ++i) {
-        const auto clause = instance_.clauses[softClause_[i]];
-        if (clause.literals.size() < 2) continue;
-        const Glucose::Variable r = Glucose::variableOf(softSatisfied_[i]);
-        const bool satisfied = clauseSatisfied(instance_, clause, best_, AssignmentNumbering::Internal);
-        solver_.phasePreference[r] = satisfied ? 0 : 1;
-    }
-}
+void SatImprovement::setPhasesToBest() { soft_.setPhases(instance_, best_, solver_); }
 
 bool SatImprovement::phaseTimeLeft() const {
     return !runStopRequested.load(std::memory_order_relaxed) && elapsedMilliseconds() < phaseDeadline_;
@@ -116,30 +58,14 @@ Glucose::TruthValue SatImprovement::solveOnce(const Glucose::SolverVector<Glucos
                                               uint64_t conflictBudget, bool& improvedBest) {
     improvedBest = false;
     setPhasesToBest();
-    solver_.assumptionLiterals.clear();
-    for (const Glucose::Literal a : assumptions) solver_.assumptionLiterals.push(a);
-    solver_.conflictLimit = conflictBudget;
-    solver_.deadlineMilliseconds = std::max<int64_t>(phaseDeadline_, 1);
-    solver_.interruptFlag = &runStopRequested;
-    solver_.silentRun = true;
-    solver_.noTimeLimit = false;
-    const Glucose::TruthValue answer = solver_.solveWithAssumptions(false, false);
-    solver_.silentRun = false;
-    solver_.conflictLimit = 0;
-    solver_.deadlineMilliseconds = 0;
-    solver_.interruptFlag = nullptr;
-    solver_.assumptionLiterals.clear();
+    const Glucose::TruthValue answer =
+        solveWithinBudget(solver_, {assumptions.data(), static_cast<size_t>(assumptions.size())}, conflictBudget,
+                          phaseDeadline_);
     ++solveCount;
     if (answer != Glucose::truthTrue) return answer;
 
     ++modelCount;
-    BitVector model(solverVariableOf_.size());
-    for (size_t v = 0; v < solverVariableOf_.size(); ++v)
-        model.set(v, solver_.modelValues[solverVariableOf_[v]] == Glucose::truthTrue);
-    // Values the instance fixed are the search's too.
-    const size_t fixedCount = std::min(model.size(), instance_.fixedValues.size());
-    for (size_t v = 0; v < fixedCount; ++v)
-        if (instance_.fixedValues[v] != 0) model.set(v, instance_.fixedValues[v] == 1);
+    BitVector model = soft_.modelOf(instance_, solver_);
     const uint64_t cost = softCostOf(model);
     if (cost == kInfeasible) {
         logWarning("sat improvement: a model of the solver falsifies a hard clause of the instance; ignored");

@@ -18,8 +18,9 @@
 // instance it was loaded from (solverInstance: the instance before the
 // rebuild when the SAT-based start rebuilt the working instance, otherwise
 // the working instance itself). Every soft clause of the working instance
-// gets a solver literal that implies it satisfied: the clause's literal for
-// a unit clause, otherwise a fresh variable r with the clause (-r | C). The
+// gets a solver literal that implies it satisfied (SoftLiterals.hpp): the
+// clause's literal for a unit clause, otherwise a fresh variable r with the
+// clause (-r | C), shared with the core-guided phase on the same solver. The
 // clauses and variables the phase adds are implications into fresh
 // variables only, so the solver's models restricted to the instance's
 // variables stay exactly the models of the hard clauses: the repairs of the
@@ -40,6 +41,7 @@
 #include "instance/MaxSatInstance.hpp"
 #include "sat/GeneralizedTotalizer.hpp"
 #include "sat/Solver.hpp"
+#include "satsearch/SoftLiterals.hpp"
 
 struct SatImprovementSettings {
     int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
@@ -53,8 +55,11 @@ struct SatImprovementSettings {
 
 class SatImprovement {
 public:
+    // Adds the soft clauses' literals to the solver, or takes them from
+    // `shared` when another phase on the same solver added them already.
     SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
-                   Glucose::Solver& solver, const SatImprovementSettings& settings);
+                   Glucose::Solver& solver, const SatImprovementSettings& settings,
+                   const SoftLiterals* shared = nullptr);
 
     // One phase from `best`. True when it found a cheaper assignment, which
     // is then in `improved`. Every improvement is reported
@@ -65,10 +70,10 @@ public:
     // falsifies a hard clause.
     uint64_t softCostOf(const BitVector& assignment) const;
     // The cost as the local search prints its gap.
-    uint64_t reportedCost(uint64_t softCost) const { return constantCost_ + softCost; }
+    uint64_t reportedCost(uint64_t softCost) const { return soft_.constantCost + softCost; }
     bool provedOptimal() const { return provedOptimal_; }
 
-    static constexpr uint64_t kInfeasible = UINT64_MAX;
+    static constexpr uint64_t kInfeasible = SoftLiterals::kInfeasible;
 
     // --- Statistics over all phases ------------------------------------------
     uint64_t solveCount = 0;
@@ -97,14 +102,9 @@ private:
     const MaxSatInstance& instance_;
     Glucose::Solver& solver_;
     SatImprovementSettings settings_;
-    std::vector<int32_t> solverVariableOf_;  // per internal variable of instance_
-    // The soft clauses with literals and positive weight: clause index,
-    // weight, and the solver literal that implies the clause satisfied.
-    std::vector<uint32_t> softClause_;
-    std::vector<uint64_t> softWeight_;
-    std::vector<Glucose::Literal> softSatisfied_;
+    // The soft clauses with literals and positive weight as solver literals.
+    SoftLiterals soft_;
     BitVector softNeverSatisfiable_;  // per soft entry: refuted under the hard clauses alone
-    uint64_t constantCost_ = 0;
 
     BitVector best_;                     // the phase's best assignment
     uint64_t bestSoft_ = kInfeasible;    // its soft cost

@@ -23,6 +23,7 @@
 
 #include "instance/BitVector.hpp"
 
+class CoreGuidedPhase;
 class SatImprovement;
 
 class SearchRounds {
@@ -43,5 +44,24 @@ inline constexpr int64_t kFirstStallLimit = 2000;
 inline constexpr int64_t kLargestStallLimit = 1 << 30;
 inline constexpr int64_t kLargestSearchRatio = 1 << 20;
 
-// Alternates any search in rounds with the phase until the search ends.
-void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase);
+// The phases that take turns with a search at each hand-over, in this
+// order; either may be absent. The core-guided phase starts from the better
+// of the search's best and the improvement's result.
+struct SearchTurns {
+    SatImprovement* improvement = nullptr;
+    CoreGuidedPhase* cores = nullptr;
+};
+
+// Alternates any search in rounds with the phases until the search ends.
+// A hand-over pays when a phase found a cheaper assignment or raised the
+// lower bound (stall limit and ratio return to their start); otherwise they
+// double. A proof of optimality or a
+// refutation of the hard clauses ends it. When the search ends by itself,
+// its best is proved optimal if it costs no more than the cores' bound.
+// With `start` (the search's start assignment) the core-guided phase takes
+// a first, short turn before the first round: a cheap first bound (its first
+// round finds disjoint cores), and on small instances the proof at once.
+void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start = nullptr);
+inline void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
+    alternateWithPhases(search, SearchTurns{&phase, nullptr});
+}

@@ -40,23 +40,23 @@ bool SatImprovement::runSolutionGuided() {
     std::vector<uint32_t> order;
     Glucose::SolverVector<Glucose::Literal> assumption;
     auto falsifiedByBest = [this](uint32_t i) {
-        for (const ModelLiteral literal : instance_.clauses[softClause_[i]].literals)
+        for (const ModelLiteral literal : instance_.clauses[soft_.clause[i]].literals)
             if (best_[literalVariable(literal)] == literalIsPositive(literal)) return false;
         return true;
     };
 
     for (;;) {
         order.clear();
-        for (uint32_t i = 0; i < softClause_.size(); ++i)
+        for (uint32_t i = 0; i < soft_.clause.size(); ++i)
             if (!softNeverSatisfiable_[i] && falsifiedByBest(i)) order.push_back(i);
         if (order.empty()) return true;
         std::stable_sort(order.begin(), order.end(),
-                         [this](uint32_t a, uint32_t b) { return softWeight_[a] > softWeight_[b]; });
+                         [this](uint32_t a, uint32_t b) { return soft_.weight[a] > soft_.weight[b]; });
         // Fisher-Yates within every run of equal weight.
         for (size_t runStart = 0; runStart < order.size();) {
-            const uint64_t weight = softWeight_[order[runStart]];
+            const uint64_t weight = soft_.weight[order[runStart]];
             size_t runEnd = runStart + 1;
-            while (runEnd < order.size() && softWeight_[order[runEnd]] == weight) ++runEnd;
+            while (runEnd < order.size() && soft_.weight[order[runEnd]] == weight) ++runEnd;
             for (size_t j = runEnd - 1; j > runStart; --j)
                 std::swap(order[j], order[runStart + nextSplitMix(rngState_) % (j - runStart + 1)]);
             runStart = runEnd;
@@ -67,7 +67,7 @@ bool SatImprovement::runSolutionGuided() {
             if (!phaseTimeLeft()) return false;
             if (!falsifiedByBest(i)) continue;  // a model of this pass satisfied it already
             assumption.clear();
-            assumption.push(softSatisfied_[i]);
+            assumption.push(soft_.satisfied[i]);
             bool improved = false;
             const Glucose::TruthValue answer = solveOnce(assumption, kConflictBudget, improved);
             passImproved = passImproved || improved;

@@ -1,10 +1,14 @@
 // cnf-solve: the CDCL solver on a DIMACS CNF file (plain or gzip).
 //
-//   cnf-solve [-timeout=<seconds>] [-quiet] [-simp] <file.cnf[.gz]>
+//   cnf-solve [-timeout=<seconds>] [-quiet] [-simp] [-cdclmode N] [-proof FILE] <file.cnf[.gz]>
 //
 // -simp solves through the preprocessing solver: subsumption and variable
 // elimination first, then the search, then the model extended to the
-// eliminated variables.
+// eliminated variables. -cdclmode selects the solver's configuration (0 as
+// built, 1 with modes, target phases, tiers and vivification; see
+// sat/ModeState.hpp). -proof writes a DRAT proof of every step to FILE; an
+// unsatisfiable answer ends it with the empty clause, so that it refutes
+// the input formula.
 //
 // Prints "s SATISFIABLE" with one "v ... 0" line, "s UNSATISFIABLE" or
 // "s UNKNOWN", and a few statistics as comment lines. Exit status 10
@@ -28,18 +32,41 @@ struct DriverOptions {
     int32_t timeoutSeconds = 0;  // 0: no limit
     bool quiet = false;
     bool preprocess = false;
+    int32_t cdclMode = 0;
+    std::string proofPath;  // empty: no proof
 };
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [-timeout=<seconds>] [-quiet] [-simp] <file.cnf[.gz]>\n", program);
+    std::fprintf(stderr,
+                 "usage: %s [-timeout=<seconds>] [-quiet] [-simp] [-cdclmode 0|1] [-proof FILE] "
+                 "<file.cnf[.gz]>\n",
+                 program);
     return 1;
 }
 
 // The solver the formula is loaded into. New kinds of solvers (for example
 // one that preprocesses first) are chosen here.
 std::unique_ptr<Glucose::Solver> makeSolver(const DriverOptions& options) {
-    if (options.preprocess) return std::make_unique<Glucose::SimpSolver>();
-    return std::make_unique<Glucose::Solver>();
+    Glucose::SolverParameters parameters = Glucose::solverParameters;
+    parameters.cdclMode = options.cdclMode;
+    if (options.preprocess) return std::make_unique<Glucose::SimpSolver>(parameters);
+    return std::make_unique<Glucose::Solver>(parameters);
+}
+
+// The value of an option given as "-name=value" or as "-name value"; null
+// (after a message) when it is missing.
+const char* optionValue(int argc, char** argv, int& i, const char* name) {
+    const size_t length = std::strlen(name);
+    const char* arg = argv[i];
+    if (arg[length] == '=') return arg + length + 1;
+    if (i + 1 < argc) return argv[++i];
+    std::fprintf(stderr, "cnf-solve: %s needs a value\n", name);
+    return nullptr;
+}
+
+bool matchesOption(const char* arg, const char* name) {
+    const size_t length = std::strlen(name);
+    return std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=');
 }
 
 // Creates the variables and inserts the clauses; false once the formula is
@@ -74,6 +101,22 @@ int main(int argc, char** argv) {
             options.quiet = true;
         } else if (std::strcmp(arg, "-simp") == 0) {
             options.preprocess = true;
+        } else if (matchesOption(arg, "-cdclmode")) {
+            const char* value = optionValue(argc, argv, i, "-cdclmode");
+            if (value == nullptr) return 1;
+            if (std::strcmp(value, "0") != 0 && std::strcmp(value, "1") != 0) {
+                std::fprintf(stderr, "cnf-solve: -cdclmode takes 0 or 1, not \"%s\"\n", value);
+                return 1;
+            }
+            options.cdclMode = value[0] - '0';
+        } else if (matchesOption(arg, "-proof")) {
+            const char* value = optionValue(argc, argv, i, "-proof");
+            if (value == nullptr) return 1;
+            if (*value == '\0') {
+                std::fprintf(stderr, "cnf-solve: -proof needs a file name\n");
+                return 1;
+            }
+            options.proofPath = value;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "cnf-solve: unknown option \"%s\"\n", arg);
             return usage(argv[0]);
@@ -94,10 +137,31 @@ int main(int argc, char** argv) {
     }
     const int64_t startMs = elapsedMilliseconds();
 
+    std::FILE* proofFile = nullptr;
+    std::unique_ptr<Glucose::ProofWriter> proof;
+    if (!options.proofPath.empty()) {
+        proofFile = std::fopen(options.proofPath.c_str(), "w");
+        if (proofFile == nullptr) {
+            std::fprintf(stderr, "cnf-solve: cannot write the proof to \"%s\"\n", options.proofPath.c_str());
+            return 1;
+        }
+        proof = std::make_unique<Glucose::ProofWriter>(proofFile);
+    }
+
     std::unique_ptr<Glucose::Solver> solver = makeSolver(options);
     solver->silentRun = options.quiet;
+    solver->proof = proof.get();
     loadFormula(*solver, formula);
     const Glucose::TruthValue result = solver->solveWithAssumptions(true, false);
+    if (proof != nullptr) {
+        if (result == Glucose::truthFalse) proof->addEmptyClause();
+        proof->flush();
+        const bool written = std::ferror(proofFile) == 0;
+        if (std::fclose(proofFile) != 0 || !written) {
+            std::fprintf(stderr, "cnf-solve: cannot write the proof to \"%s\"\n", options.proofPath.c_str());
+            return 1;
+        }
+    }
     const double seconds = static_cast<double>(elapsedMilliseconds() - startMs) / 1000.0;
 
     std::printf("c variables %d clauses %zu\n", formula.declaredVariables, formula.clauses.size());
@@ -113,6 +177,15 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(solver->statisticsCounters[Glucose::Statistic::compactions]));
     std::printf("c learnt clauses %d permanent %d\n", solver->learntClauses.size(),
                 solver->keptLearnts.size());
+    if (solver->cdclMode() == 1) {
+        const Glucose::ModeState& modes = solver->modes;
+        std::printf("c mode switches %llu rephases %llu walk flips %llu vivified clauses %llu literals %llu\n",
+                    static_cast<unsigned long long>(modes.switches),
+                    static_cast<unsigned long long>(modes.rephases),
+                    static_cast<unsigned long long>(modes.walkFlips),
+                    static_cast<unsigned long long>(modes.vivifiedClauses),
+                    static_cast<unsigned long long>(modes.vivifiedLiterals));
+    }
     std::printf("c solve seconds %.3f\n", seconds);
 
     if (result == Glucose::truthTrue) {

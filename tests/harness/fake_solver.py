@@ -7,6 +7,8 @@ FAKE_SOLVER_MODE:
   exact       the brute-force optimum in the solver's output form
   wrong-cost  the optimum's assignment with its cost plus one
   falsify     an assignment that falsifies a hard clause, with its cost
+  bounded     the exact result after a log line "lower bound OPTIMUM"
+  high-bound  the exact result after a log line "lower bound OPTIMUM+1"
   silent      prints comment lines only, exit status 0
   crash       exit status 3
   hang        never ends on its own
@@ -47,6 +49,9 @@ def main():
             time.sleep(1)
     if mode == "silent" or cost is None:
         return 0
+    if mode in ("bounded", "high-bound"):
+        bound = cost + (1 if mode == "high-bound" else 0)
+        print(f"c 00:00:00 cores: lower bound {bound}", flush=True)
     if mode == "wrong-cost":
         result = result.replace(f"o {cost}\n", f"o {cost + 1}\n")
     if mode == "falsify":

@@ -153,7 +153,7 @@ class ParallelBatch(unittest.TestCase):
     def test_bar_without_a_terminal_is_left_out_with_one_notice(self):
         with tempfile.TemporaryDirectory() as d:
             inst = write_fixtures(os.path.join(d, "inst"), ["pair", "gen", "soft-only"])
-            # A new session has no controlling terminal, as under a scheduler.
+            # After setsid the tool has no controlling terminal, as under a scheduler.
             proc = subprocess.run([sys.executable, BATCH, "--solver", FAKE, "--bar", "--timeout", "5",
                                    "-j", "2", "--out", os.path.join(d, "runs.csv"), inst],
                                   capture_output=True, text=True, timeout=120, start_new_session=True,

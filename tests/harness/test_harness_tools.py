@@ -132,6 +132,8 @@ class Drivers(unittest.TestCase):
             ("exact", ["", "-calcinitsol 2"], 0, lambda failed: failed == 0),
             ("wrong-cost", ["-calcinitsol 2"], 1, lambda failed: failed > 0),
             ("falsify", ["-calcinitsol 2"], 1, lambda failed: failed > 0),
+            ("bounded", ["-calcinitsol 2"], 0, lambda failed: failed == 0),
+            ("high-bound", ["-calcinitsol 2"], 1, lambda failed: failed > 0),
             ("silent", [""], 1, lambda failed: failed > 0),
             ("crash", ["-calcinitsol 2"], 1, lambda failed: failed == 9),
         ]

@@ -1,6 +1,7 @@
 // The solver against exhaustive enumeration on many small random formulas,
-// with and without assumptions, in both modes of operation, reusing each
-// solver across calls as the rest of the system does.
+// with and without assumptions, in both modes of operation (incremental or
+// not) and both configurations (cdclMode 0 and 1), reusing each solver
+// across calls as the rest of the system does.
 
 #include "TestFormulas.hpp"
 
@@ -74,13 +75,33 @@ bool modelSatisfies(const Solver& solver, const Formula& f, const std::vector<Li
 struct SearchWork {
     uint64_t reductions = 0;
     uint64_t compactions = 0;
+    uint64_t modeSwitches = 0;
+    uint64_t rephases = 0;
+    uint64_t vivifications = 0;
 };
 
+// Configuration 1 with schedules shrunk so that mode switches, rephasing
+// (walks included), tier reductions and vivification all happen within
+// searches of a few dozen conflicts.
+void shrinkModeSchedules(Solver& solver) {
+    solver.modes.firstModeLength = 3;
+    solver.modes.switchAt = 3;
+    solver.modes.rephaseInterval = 2;
+    solver.modes.rephaseAt = 2;
+    solver.modes.reduceInterval = 4;
+    solver.modes.reduceAt = 4;
+    solver.modes.reluctantBase = 2;
+    solver.modes.problemVivifyEvery = 1;
+    solver.modes.vivifyShare = 1.0;
+}
+
 // Checks six calls on one solver; adds the solver's reductions and
-// compactions to `work`.
+// compactions to `work`. `adjust` may change the solver after construction.
 void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt19937& rng,
-                  const SolverParameters& parameters = solverParameters, SearchWork* work = nullptr) {
+                  const SolverParameters& parameters = solverParameters, SearchWork* work = nullptr,
+                  void (*adjust)(Solver&) = nullptr) {
     Solver solver(parameters);
+    if (adjust != nullptr) adjust(solver);
     solver.silentRun = true;
     solver.incrementalMode = incremental;
     satTest::load(solver, variables, f);
@@ -101,6 +122,9 @@ void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt1
         if (work != nullptr && call == 5) {
             work->reductions += solver.statisticsCounters[Statistic::reductions];
             work->compactions += solver.statisticsCounters[Statistic::compactions];
+            work->modeSwitches += solver.modes.switches;
+            work->rephases += solver.modes.rephases;
+            work->vivifications += solver.modes.vivifications;
         }
         const bool expected = satisfiable && bruteForceSatisfiable(masks, variables, assumptions);
         const TruthValue result = solveWithAssumptionList(solver, assumptions);
@@ -136,16 +160,22 @@ void checkFormula(const Formula& f, int32_t variables, int incremental, std::mt1
 }  // namespace
 
 TEST(BruteForce, Random3SatNearThreshold) {
-    for (int incremental : {0, 1}) {
-        std::mt19937 rng(20240607u + static_cast<uint32_t>(incremental));
-        for (int formula = 0; formula < 150; ++formula) {
-            const int32_t variables = 10 + formula % 9;  // 10 .. 18
-            // Ratios around the 3-SAT threshold 4.26: both answers occur.
-            const int32_t clauses = static_cast<int32_t>(variables * (3.8 + 0.1 * (formula % 10)));
-            const Formula f = satTest::randomFormula(rng, variables, clauses);
-            SCOPED_TRACE(testing::Message() << "incremental " << incremental << " formula " << formula);
-            checkFormula(f, variables, incremental, rng);
-            if (HasFatalFailure()) return;
+    for (int32_t mode : {0, 1}) {
+        SolverParameters parameters;
+        parameters.cdclMode = mode;
+        for (int incremental : {0, 1}) {
+            std::mt19937 rng(20240607u + static_cast<uint32_t>(incremental));
+            for (int formula = 0; formula < 150; ++formula) {
+                const int32_t variables = 10 + formula % 9;  // 10 .. 18
+                // Ratios around the 3-SAT threshold 4.26: both answers occur.
+                const int32_t clauses = static_cast<int32_t>(variables * (3.8 + 0.1 * (formula % 10)));
+                const Formula f = satTest::randomFormula(rng, variables, clauses);
+                SCOPED_TRACE(testing::Message() << "configuration " << mode << " incremental " << incremental
+                                                << " formula " << formula);
+                checkFormula(f, variables, incremental, rng, parameters, nullptr,
+                             mode == 1 && formula % 2 == 0 ? shrinkModeSchedules : nullptr);
+                if (HasFatalFailure()) return;
+            }
         }
     }
 }
@@ -153,6 +183,9 @@ TEST(BruteForce, Random3SatNearThreshold) {
 TEST(BruteForce, MixedClauseLengths) {
     // Units, binaries and long clauses together exercise level-0 facts,
     // the binary watch table and the long watches in one search.
+    for (int32_t mode : {0, 1}) {
+    SolverParameters parameters;
+    parameters.cdclMode = mode;
     std::mt19937 rng(777u);
     for (int formula = 0; formula < 120; ++formula) {
         const int32_t variables = 12 + formula % 7;
@@ -164,9 +197,10 @@ TEST(BruteForce, MixedClauseLengths) {
         }
         Formula threes = satTest::randomFormula(rng, variables, variables * 2);
         f.insert(f.end(), threes.begin(), threes.end());
-        SCOPED_TRACE(testing::Message() << "formula " << formula);
-        checkFormula(f, variables, formula % 2, rng);
+        SCOPED_TRACE(testing::Message() << "configuration " << mode << " formula " << formula);
+        checkFormula(f, variables, formula % 2, rng, parameters, nullptr, mode == 1 ? shrinkModeSchedules : nullptr);
         if (HasFatalFailure()) return;
+    }
     }
 }
 
@@ -207,6 +241,8 @@ TEST(BruteForce, ParameterVariants) {
         {"no minimisation", [](SolverParameters& p) { p.minimizationMode = 0; p.savedPhaseMode = 0; }},
         {"basic minimisation", [](SolverParameters& p) { p.minimizationMode = 1; p.savedPhaseMode = 1; }},
         {"short windows", [](SolverParameters& p) { p.lbdWindowSize = 10; p.trailWindowSize = 10; p.forceRestartFactor = 0.2; }},
+        {"configuration 1", [](SolverParameters& p) { p.cdclMode = 1; }},
+        {"configuration 1, short schedules", [](SolverParameters& p) { p.cdclMode = 1; p.wasteFraction = 0.01; }},
     };
     for (const Variant& variant : variants) {
         SolverParameters parameters;
@@ -218,8 +254,17 @@ TEST(BruteForce, ParameterVariants) {
             const int32_t clauses = static_cast<int32_t>(variables * (4.0 + 0.1 * (formula % 6)));
             const Formula f = satTest::randomFormula(rng, variables, clauses);
             SCOPED_TRACE(testing::Message() << variant.name << " formula " << formula);
-            checkFormula(f, variables, formula % 2, rng, parameters, &work);
+            const bool shrunk = std::string(variant.name) == "configuration 1, short schedules";
+            checkFormula(f, variables, formula % 2, rng, parameters, &work,
+                         shrunk ? shrinkModeSchedules : nullptr);
             if (HasFatalFailure()) return;
+        }
+        if (std::string(variant.name) == "configuration 1, short schedules") {
+            EXPECT_GT(work.reductions, 0u);
+            EXPECT_GT(work.compactions, 0u);
+            EXPECT_GT(work.modeSwitches, 0u);
+            EXPECT_GT(work.rephases, 4u) << "the cycle reaches a walk";
+            EXPECT_GT(work.vivifications, 0u);
         }
         if (std::string(variant.name) == "frequent reduction") {
             EXPECT_GT(work.reductions, 0u);

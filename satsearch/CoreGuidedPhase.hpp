@@ -1,0 +1,179 @@
+#pragma once
+// CoreGuidedPhase: lower bounds and optimality proofs by unsatisfiable cores
+// (option cores), in turns with the searches like the SAT-based improvement.
+//
+// OLL (Andres, Kaufmann, Matheis and Schaub 2012; Morgado, Dodaro and
+// Marques-Silva 2014) on the CDCL solver that holds the hard clauses, the
+// same solver for the whole run, so its learnt clauses carry from turn to
+// turn. Every soft clause is an entry: an assumption literal (the literal
+// that implies it satisfied, see SoftLiterals) with a weight. A solve under
+// the entries' assumptions that is unsatisfiable names a core, a set of
+// entries of which every assignment falsifies at least one: the lower bound
+// rises by their least weight m, every entry of the core loses m, and a
+// totalizer over the core's falsified literals (Totalizer.hpp) gives the
+// new entry "fewer than 2 of them falsified" of weight m. An entry that is
+// output j of a totalizer and occurs in a core brings output j + 1 in as
+// an entry of weight m. This keeps the invariant
+//     cost(X) = lowerBound + sum of entry weights X falsifies
+// for every assignment X of the hard clauses whose totalizer outputs are set
+// to their exact counts, so a model that satisfies every entry is optimal.
+// The techniques around it (stratification, weight-aware core extraction,
+// core minimization, core exhaustion, hardening) have their own files.
+//
+// Hardening makes entries heavier than bestCost - lowerBound assumptions at
+// every level; a core found with them holds for the assignments cheaper
+// than the best only, so the bound proved is min(lowerBound, bestCost),
+// and lowerBound >= bestCost proves the best optimal.
+//
+// The phase adds only implications into fresh variables (the totalizers),
+// so the solver's models restricted to the instance's variables stay the
+// models of the hard clauses, and the search's repairs and the restoration
+// share the solver unchanged. Costs inside the phase are soft costs; reported
+// ones add the soft literals' constant cost.
+
+#include <cstdint>
+#include <vector>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+#include "sat/Solver.hpp"
+#include "satsearch/CoreMinimization.hpp"
+#include "satsearch/SoftLiterals.hpp"
+#include "satsearch/Totalizer.hpp"
+
+struct CoreGuidedSettings {
+    int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
+    bool verbose = false;                 // a statistics line per turn
+    // Clauses the totalizers may add in all; 0: a million plus the solver's
+    // problem clauses, at most four million. Beyond it the phase gives up.
+    uint64_t encodingClauseLimit = 0;
+    // The techniques on top of plain OLL, each of which can be switched off.
+    bool stratify = true;
+    bool weightAwareExtraction = true;
+    bool minimizeCores = true;
+    bool exhaustCores = true;
+    bool harden = true;
+};
+
+class CoreGuidedPhase {
+public:
+    CoreGuidedPhase(const MaxSatInstance& workingInstance, const SoftLiterals& soft, Glucose::Solver& solver,
+                    const CoreGuidedSettings& settings);
+
+    // One turn from `best`, the search's best assignment (its cost is the
+    // upper bound of hardening and of the proof). True when a model cheaper
+    // than it was found, which is then in `improved` (reported through
+    // reportImprovedCost). A proof sets bestProvedOptimal, a refutation of
+    // the hard clauses hardClausesRefuted; each rise of the bound is a log
+    // line "cores: lower bound N".
+    bool takeTurn(const BitVector& best, BitVector& improved);
+
+    // Without a solve: proves `best` optimal when it costs no more than the
+    // bound (a best without falsified soft clauses always).
+    void proveIfBoundReached(const BitVector& best);
+
+    bool provedOptimal() const { return provedOptimal_; }
+    bool refutedHardClauses() const { return refuted_; }
+    bool lowerBoundRoseInLastTurn() const { return roseInTurn_; }
+    // The proved bound as reported costs count it.
+    uint64_t reportedLowerBound() const;
+    // The closing line: cost of `result` beside the last lower bound.
+    void logFinalStatistics(const BitVector& result) const;
+
+    // --- Statistics over all turns -------------------------------------------
+    uint64_t solveCount = 0;
+    uint64_t coreCount = 0;
+    uint64_t modelCount = 0;
+    uint64_t levelCount = 0;                    // stratification levels that were satisfiable
+    uint64_t coresBeforeFirstRelaxation = 0;    // the disjoint cores of the first round
+    uint64_t exhaustedSteps = 0;                // bound rises by core exhaustion
+    uint64_t hardenedAssumptions = 0;           // entries assumed by hardening in the last solve
+    uint64_t encodingClauses = 0;               // clauses of all totalizers
+
+private:
+    // An assumption literal with its weight; totalizer >= 0 when it is
+    // "fewer than `output` inputs of that totalizer true".
+    struct Entry {
+        Glucose::Literal assumed;
+        uint64_t weight;
+        int32_t totalizer;
+        uint32_t output;
+    };
+    // A core whose totalizer waits for the next satisfiable answer (weight-
+    // aware extraction): its entries are pendingEntries_[begin, end).
+    struct PendingCore {
+        uint32_t begin;
+        uint32_t end;
+        uint64_t weight;
+    };
+
+    // --- CoreGuidedPhase.cpp: the turn, models, proofs, log lines ---
+    Glucose::TruthValue solve(std::span<const Glucose::Literal> assumptions, uint64_t conflictBudget);
+    void takeModel();
+    bool timeLeft() const;
+    void noteLowerBound();
+    void proveBest();
+    void giveUp(const char* reason);
+    void noteRefuted();
+
+    // --- Stratification.cpp: the assumptions of the next solve ---
+    void initialiseThreshold();
+    void collectAssumptions();
+    // After a satisfiable answer: false when every entry was assumed.
+    bool lowerThreshold();
+
+    // --- OllRelaxation.cpp: cores and totalizers ---
+    // The entries of the failed assumptions in core_ (cleared when none).
+    void readCore();
+    void processCore();
+    // Adds the totalizers of the pending cores; false when the encodings
+    // would not fit (the phase gives up) or a stop request came first (the
+    // rest waits).
+    bool relaxPendingCores();
+    void addEntry(Glucose::Literal assumed, uint64_t weight, int32_t totalizer, uint32_t output);
+    bool extendTotalizer(Totalizer& totalizer, uint32_t bound);
+    void exhaust(size_t entry);
+
+    // --- CoreMinimization.cpp (through minimizeCore) ---
+    void minimizeCurrentCore();
+
+    const MaxSatInstance& instance_;
+    const SoftLiterals& soft_;
+    Glucose::Solver& solver_;
+    CoreGuidedSettings settings_;
+    uint64_t clauseLimit_ = 0;
+
+    std::vector<Entry> entries_;
+    std::vector<int32_t> entryOfLiteral_;  // per solver literal code: entry assuming it, or -1
+    std::vector<Totalizer> totalizers_;
+    BitVector excluded_;                   // per entry: out of the assumptions until the relaxation
+    std::vector<PendingCore> pending_;
+    std::vector<uint32_t> pendingEntries_;
+
+    uint64_t lowerBound_ = 0;              // soft units; valid as min(lowerBound_, bestSoft_)
+    uint64_t threshold_ = 1;               // stratification: entries of this weight and more are assumed
+    uint64_t printedBound_ = 0;            // the last reported bound printed
+    bool boundPrinted_ = false;
+    bool provedOptimal_ = false;
+    bool refuted_ = false;
+    bool givenUp_ = false;
+    bool relaxedOnce_ = false;
+    bool roseInTurn_ = false;
+    bool improvedInTurn_ = false;
+    int64_t deadline_ = 0;                 // elapsed milliseconds at which the turn ends
+    uint64_t phaseMilliseconds_ = 0;
+
+    BitVector best_;
+    uint64_t bestSoft_ = SoftLiterals::kInfeasible;
+    // The lowest soft cost of an assignment seen: the upper bound of
+    // hardening, under which the cores found since hold.
+    uint64_t upperBound_ = SoftLiterals::kInfeasible;
+    CoreMinimizer minimizer_;
+
+    // Working storage of the solves.
+    std::vector<uint32_t> order_;          // entries of the next assumptions, heaviest first
+    std::vector<Glucose::Literal> assumptions_;
+    std::vector<uint32_t> core_;           // entries of the last core
+    std::vector<Glucose::Literal> coreLiterals_;
+    std::vector<Glucose::Literal> inputs_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// SoftLiterals: the soft clauses of the working instance as solver literals,
+// shared by the SAT-based phases that run on the CDCL solver holding the
+// hard clauses (the SAT-based improvement and the core-guided phase).
+//
+// The solver works in the numbering of the instance it was loaded from
+// (solverInstance: the instance before the rebuild when the SAT-based start
+// rebuilt the working instance, otherwise the working instance itself).
+// Every soft clause with literals and positive weight gets a solver literal
+// that implies it satisfied: the clause's literal for a unit clause,
+// otherwise a fresh variable r with the clause (-r | C). Only implications
+// into fresh variables are added, so the solver's models restricted to the
+// instance's variables stay exactly the models of the hard clauses.
+//
+// Costs are the soft weight an assignment falsifies; reported costs add
+// constantCost, the weight of clauses dropped as falsified while the
+// instance was built and of soft clauses without literals.
+
+#include <cstdint>
+#include <vector>
+
+#include "instance/BitVector.hpp"
+#include "instance/MaxSatInstance.hpp"
+#include "sat/Solver.hpp"
+
+struct SoftLiterals {
+    std::vector<int32_t> solverVariableOf;  // per internal variable of the working instance
+    // Per soft entry: clause index in the working instance, weight, and the
+    // solver literal that implies the clause satisfied.
+    std::vector<uint32_t> clause;
+    std::vector<uint64_t> weight;
+    std::vector<Glucose::Literal> satisfied;
+    uint64_t constantCost = 0;
+
+    static constexpr uint64_t kInfeasible = UINT64_MAX;
+
+    // The soft weight `assignment` (internal numbering) falsifies, or
+    // kInfeasible when it falsifies a hard clause.
+    uint64_t softCostOf(const MaxSatInstance& instance, const BitVector& assignment) const;
+    // The solver's model after a satisfiable answer as an assignment of the
+    // working instance; values the instance fixed are taken from it.
+    BitVector modelOf(const MaxSatInstance& instance, const Glucose::Solver& solver) const;
+    // The solver's phases become `assignment`; a fresh variable of a longer
+    // soft clause follows the clause's value.
+    void setPhases(const MaxSatInstance& instance, const BitVector& assignment, Glucose::Solver& solver) const;
+};
+
+// Adds the literals that imply the soft clauses satisfied to `solver`.
+SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                               Glucose::Solver& solver);

@@ -1,0 +1,276 @@
+// The core-guided phase against brute force on small random instances, with
+// each technique on its own and all together: every lower bound it reports
+// is at most the optimum and never falls, each core raises it, every
+// assignment it hands back satisfies the hard clauses and is cheaper than
+// its start, the phase ends
+// with a proof at the optimum on a satisfiable instance and with a
+// refutation on an unsatisfiable one. Two fixtures show stratification by
+// weight classes and the disjoint cores of weight-aware core extraction; a
+// tiny clause limit makes the phase give up with a bound that still holds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "instance/SatInstanceLoader.hpp"
+#include "run/RunState.hpp"
+#include "satsearch/CoreGuidedPhase.hpp"
+#include "satsearch/RandomInstances.hpp"
+#include "satsearch/SearchRounds.hpp"
+
+namespace {
+
+struct Technique {
+    const char* name;
+    CoreGuidedSettings settings;
+};
+
+CoreGuidedSettings only(bool stratify, bool wce, bool minimize, bool exhaust, bool harden) {
+    CoreGuidedSettings s;
+    s.stratify = stratify;
+    s.weightAwareExtraction = wce;
+    s.minimizeCores = minimize;
+    s.exhaustCores = exhaust;
+    s.harden = harden;
+    return s;
+}
+
+struct PhaseCase {
+    Technique technique;
+    uint64_t maxWeight;
+};
+
+// Runs turns from `best` until a proof, a refutation or 30 turns; checks
+// every turn. Returns the cost reached (kNone when none is feasible).
+uint64_t runTurns(const MaxSatInstance& instance, CoreGuidedPhase& phase, BitVector best, uint64_t optimum) {
+    uint64_t cost = recount(instance, best);
+    uint64_t lastBound = 0;
+    for (int turn = 0; turn < 30 && !phase.provedOptimal() && !phase.refutedHardClauses(); ++turn) {
+        BitVector improved;
+        if (phase.takeTurn(best, improved)) {
+            const uint64_t improvedCost = recount(instance, improved);
+            EXPECT_NE(improvedCost, kNone) << "a handed-back model breaks a hard clause";
+            EXPECT_LT(improvedCost, cost);
+            best = improved;
+            cost = improvedCost;
+        }
+        const uint64_t bound = phase.reportedLowerBound();
+        EXPECT_GE(bound, lastBound) << "the lower bound fell";
+        if (optimum != kNone) {
+            EXPECT_LE(bound, optimum) << "a lower bound above the optimum";
+        }
+        lastBound = bound;
+    }
+    return cost;
+}
+
+class CoreGuidedPhaseTest : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(CoreGuidedPhaseTest, BoundsHoldAndTheProofIsTheOptimum) {
+    const PhaseCase c = GetParam();
+    std::mt19937 random(4711 + static_cast<unsigned>(c.maxWeight));
+    int feasible = 0;
+    int refuted = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(std::string(c.technique.name) + " instance " + std::to_string(round));
+        const int variables = 4 + round % 9;
+        const MaxSatInstance instance =
+            randomInstance(random, variables, variables + round % 7, 2 * variables, c.maxWeight);
+        const uint64_t optimum = bruteForceOptimum(instance);
+        SatInstanceLoader loader("", instance);
+        std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+        if (!solver->consistent) continue;  // refuted while loading: no phase runs
+        const SoftLiterals soft = buildSoftLiterals(instance, instance, *solver);
+        CoreGuidedPhase phase(instance, soft, *solver, c.technique.settings);
+        hardClausesRefuted = false;
+        // From all false, which may break hard clauses, then from what the
+        // phase hands back.
+        testing::internal::CaptureStdout();
+        const uint64_t cost = runTurns(instance, phase, BitVector(static_cast<size_t>(instance.nVars)), optimum);
+        testing::internal::GetCapturedStdout();
+        if (optimum == kNone) {
+            EXPECT_TRUE(phase.refutedHardClauses()) << "unsatisfiable hard clauses not refuted";
+            EXPECT_TRUE(hardClausesRefuted);
+            EXPECT_FALSE(phase.provedOptimal());
+            ++refuted;
+            continue;
+        }
+        ++feasible;
+        // Every core and every exhaustion step raises the bound by at least
+        // 1, and without hardening the bound never passes the optimum.
+        if (!c.technique.settings.harden) {
+            EXPECT_LE(phase.coreCount + phase.exhaustedSteps, optimum) << "a core that raised nothing";
+        }
+        EXPECT_FALSE(phase.refutedHardClauses()) << "satisfiable hard clauses refuted";
+        ASSERT_TRUE(phase.provedOptimal()) << "no proof; cost " << cost << ", optimum " << optimum;
+        EXPECT_EQ(phase.reportedLowerBound(), optimum);
+        EXPECT_EQ(provedOptimalCost, optimum);
+        EXPECT_EQ(cost, optimum) << "the proof is about the assignment handed back";
+    }
+    EXPECT_GT(feasible, 10);
+    hardClausesRefuted = false;
+    bestProvedOptimal.store(false);
+}
+
+const Technique kTechniques[] = {
+    {"plain OLL", only(false, false, false, false, false)},
+    {"stratification", only(true, false, false, false, false)},
+    {"weight-aware extraction", only(false, true, false, false, false)},
+    {"core minimization", only(false, false, true, false, false)},
+    {"core exhaustion", only(false, false, false, true, false)},
+    {"hardening", only(true, false, false, false, true)},
+    {"all", CoreGuidedSettings{}},
+};
+
+std::vector<PhaseCase> phaseCases() {
+    std::vector<PhaseCase> cases;
+    for (const Technique& t : kTechniques)
+        for (const uint64_t maxWeight : {uint64_t{1}, uint64_t{60}, uint64_t{1000000}}) cases.push_back({t, maxWeight});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Techniques, CoreGuidedPhaseTest, ::testing::ValuesIn(phaseCases()));
+
+// Builds the phase over `instance` and runs one turn from all false.
+struct OneTurn {
+    explicit OneTurn(const MaxSatInstance& instance, const CoreGuidedSettings& settings)
+        : loader("", instance),
+          solver(createPlainSolver(loader, true)),
+          soft(buildSoftLiterals(instance, instance, *solver)),
+          phase(instance, soft, *solver, settings) {
+        testing::internal::CaptureStdout();
+        phase.takeTurn(BitVector(static_cast<size_t>(instance.nVars)), improved);
+        output = testing::internal::GetCapturedStdout();
+    }
+    SatInstanceLoader loader;
+    std::unique_ptr<Glucose::Solver> solver;
+    SoftLiterals soft;
+    CoreGuidedPhase phase;
+    BitVector improved;
+    std::string output;
+};
+
+// Soft units x_i and -x_i of weight 1 for i = 1..k: k disjoint cores.
+MaxSatInstance disjointPairs(int k) {
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= k; ++v) {
+        clauses.push_back({1, {v}});
+        clauses.push_back({1, {-v}});
+    }
+    // One core across pairs: x_1 | x_2 hard makes no new core, only a tie.
+    clauses.push_back({kTop, {1, 2}});
+    return buildInstance(k, kTop, clauses);
+}
+
+TEST(CoreGuidedPhaseFixtures, WeightAwareExtractionFindsTheDisjointCoresFirst) {
+    const MaxSatInstance instance = disjointPairs(6);
+    ASSERT_EQ(bruteForceOptimum(instance), 6u);
+    struct Case {
+        bool wce;
+        uint64_t firstRound;
+    };
+    for (const Case c : {Case{true, 6}, Case{false, 1}}) {
+        SCOPED_TRACE(c.wce ? "with extraction" : "without");
+        CoreGuidedSettings settings = only(false, c.wce, false, false, false);
+        OneTurn run(instance, settings);
+        EXPECT_EQ(run.phase.coresBeforeFirstRelaxation, c.firstRound);
+        EXPECT_TRUE(run.phase.provedOptimal());
+        EXPECT_EQ(run.phase.reportedLowerBound(), 6u);
+        EXPECT_NE(run.output.find("cores: lower bound 6\n"), std::string::npos) << run.output;
+    }
+    bestProvedOptimal.store(false);
+}
+
+// Three weight classes: heavy units that the hard clauses let hold
+// together, medium ones in conflict with a heavy one each, light ones in
+// conflict with the medium ones. Each level is satisfiable, and the model
+// of the first level already satisfies every heavy clause.
+MaxSatInstance weightClasses() {
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= 3; ++v) clauses.push_back({1000, {v}});
+    for (int v = 1; v <= 3; ++v) clauses.push_back({30, {v + 3}});
+    for (int v = 1; v <= 3; ++v) clauses.push_back({1, {v + 6}});
+    for (int v = 1; v <= 3; ++v) {
+        clauses.push_back({kTop, {-v, -(v + 3), v % 3 + 4}});
+        clauses.push_back({kTop, {-(v + 3), -(v + 6)}});
+    }
+    clauses.push_back({kTop, {-4, -5}});
+    return buildInstance(9, kTop, clauses);
+}
+
+TEST(CoreGuidedPhaseFixtures, StratificationPassesThroughTheWeightClasses) {
+    const MaxSatInstance instance = weightClasses();
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    struct Case {
+        bool stratify;
+        uint64_t levels;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 0}}) {
+        SCOPED_TRACE(c.stratify ? "stratified" : "flat");
+        OneTurn run(instance, only(c.stratify, true, true, true, false));
+        EXPECT_EQ(run.phase.levelCount, c.levels);
+        ASSERT_TRUE(run.phase.provedOptimal());
+        EXPECT_EQ(run.phase.reportedLowerBound(), optimum);
+        const uint64_t handedBack = recount(instance, run.improved);
+        EXPECT_EQ(handedBack, optimum);
+    }
+    bestProvedOptimal.store(false);
+}
+
+TEST(CoreGuidedPhaseFixtures, ATinyClauseLimitEndsThePhaseWithAValidBound) {
+    std::mt19937 random(99);
+    int gaveUp = 0;
+    for (int round = 0; round < 20; ++round) {
+        const MaxSatInstance instance = randomInstance(random, 10, 6, 24, 5);
+        const uint64_t optimum = bruteForceOptimum(instance);
+        if (optimum == kNone) continue;
+        CoreGuidedSettings settings;
+        settings.encodingClauseLimit = 3;
+        OneTurn run(instance, settings);
+        EXPECT_LE(run.phase.reportedLowerBound(), optimum);
+        EXPECT_LE(run.phase.encodingClauses, 3u);
+        if (run.output.find("the phase ends") != std::string::npos) ++gaveUp;
+    }
+    EXPECT_GT(gaveUp, 0);
+    bestProvedOptimal.store(false);
+}
+
+// A search that never improves by itself and takes what the phase hands back.
+class StandingSearch : public SearchRounds {
+public:
+    explicit StandingSearch(BitVector start) : best_(std::move(start)) {}
+    bool runRound(int64_t) override { return ++rounds < 50; }
+    BitVector bestAssignment() const override { return best_; }
+    void continueFrom(const BitVector& improved) override { best_ = improved; }
+    int rounds = 0;
+
+private:
+    BitVector best_;
+};
+
+TEST(CoreGuidedPhaseFixtures, TheAlternationEndsAtTheProof) {
+    std::mt19937 random(5);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    SatInstanceLoader loader("", instance);
+    std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+    const SoftLiterals soft = buildSoftLiterals(instance, instance, *solver);
+    CoreGuidedPhase phase(instance, soft, *solver, CoreGuidedSettings{});
+    StandingSearch search(BitVector(static_cast<size_t>(instance.nVars)));
+    testing::internal::CaptureStdout();
+    alternateWithPhases(search, SearchTurns{nullptr, &phase});
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(phase.provedOptimal());
+    EXPECT_LT(search.rounds, 50) << "the proof ends the alternation";
+    EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
+    bestProvedOptimal.store(false);
+}
+
+}  // namespace
