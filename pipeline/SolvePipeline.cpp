@@ -95,6 +95,26 @@ void armDeadlineIfLimited(int64_t milliseconds) {
     if (runHasTimeLimit()) armStageDeadline(milliseconds);
 }
 
+// Without a time limit the opt-in searches (option search 1, satimprove, mse)
+// have an answer within moments of reading all the same: the CDCL start's
+// solve is bounded by a conflict budget that grows with the instance
+// (kStartConflictsBase plus one conflict per kStartLiteralsPerConflict
+// literals), after which the search starts from the greedy assignment; and
+// under option mse a greedy start that satisfies every hard clause is the
+// first answer before the CDCL start begins. Counting conflicts keeps such
+// a run the same on every machine. The default run keeps its unbounded
+// start.
+constexpr uint64_t kStartConflictsBase = 20000;
+constexpr uint64_t kStartLiteralsPerConflict = 16;
+
+bool startBoundedByWork() {
+    return !runHasTimeLimit() && (Solvers::search.value == 1 || Solvers::satimprove.value || Solvers::mse.value);
+}
+
+uint64_t startConflictBudget(const MaxSatInstance& instance) {
+    return kStartConflictsBase + instance.clauses.literalTotal() / kStartLiteralsPerConflict;
+}
+
 // The search and its repairs stop before the limit by the time the search's
 // set-up took: what follows (the search's statistics and final check, the
 // restoration, the cost, the result lines and the end of the process) walks
@@ -238,20 +258,33 @@ void solveInstanceFile(const std::string& instanceFile) {
     // search and, when it is the preprocessing solver, for the restoration.
     Glucose::Solver* satSolver = nullptr;
     Glucose::SimpSolver* preprocessingSolver = nullptr;
-    // Option satimprove needs the solver for its own phase, and the repairs
-    // then share it.
-    const bool withoutSolver = !Solvers::satimprove.value && runsWithoutCdclSolver(workingInstance);
+    // Option satimprove builds the solver of its phase when the phase first
+    // runs.
+    const bool withoutSolver = runsWithoutCdclSolver(workingInstance);
     if (withoutSolver)
-        logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s",
+        logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s%s",
                            workingInstance.clauses.literalTotal(),
-                           startMethod == 3 ? "no CDCL start, no repairs" : "no repairs"));
+                           startMethod == 3 ? "no CDCL start, no repairs" : "no repairs",
+                           Solvers::satimprove.value ? "; the SAT-based phase loads the clauses when it first runs"
+                                                     : ""));
+    const bool boundedByWork = startBoundedByWork();
     if (startMethod == 3 && !withoutSolver) {
         const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
+        if (evaluation && boundedByWork && greedySatisfies) {
+            // The greedy start is an answer at once; the CDCL start may still
+            // find a cheaper one.
+            const BitVector greedy = computeSimpleStartAssignment(workingInstance, 2);
+            BitVector original = deriveOriginalAssignment(workingInstance, greedy);
+            mapResultToOriginal(workingInstance, greedy, original);
+            if (acceptAnswer(workingInstance, original, run.answer, false) && !Solvers::verbose.value)
+                answerAvailable.store(true);
+        }
         const int64_t share =
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
         armDeadlineIfLimited(share);
-        StartAssignment start =
-            computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
+        const uint64_t conflictBudget = boundedByWork ? startConflictBudget(workingInstance) : 0;
+        StartAssignment start = computeStartAssignment(workingInstance, run.originalAssignment,
+                                                       run.originalInstance, conflictBudget);
         disarmStageDeadline();
         // The preprocessing structures and the clauses that elimination
         // removed are gone.
@@ -263,6 +296,12 @@ void solveInstanceFile(const std::string& instanceFile) {
             logInfo(formatText("the CDCL start used up its share of the time limit (%d.%03d s): the search starts "
                                "from the greedy assignment%s",
                                static_cast<int>(share / 1000), static_cast<int>(share % 1000),
+                               greedySatisfies ? ", which satisfies every hard clause" : ""));
+            run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
+        } else if (start.stoppedAtBudget) {
+            logInfo(formatText("the CDCL start used up its budget of %llu conflicts: the search starts from the "
+                               "greedy assignment%s",
+                               static_cast<unsigned long long>(conflictBudget),
                                greedySatisfies ? ", which satisfies every hard clause" : ""));
             run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
         }
@@ -309,14 +348,20 @@ void solveInstanceFile(const std::string& instanceFile) {
 
     // The SAT-based improvement needs a solver with the hard clauses even
     // without the SAT-based start; the search's repairs then share it.
+    // Without repairs (no hard clause of its own) nothing else needs the
+    // solver before the phase: the phase builds it when it first runs.
     SatImprovement* phase = nullptr;
     if (Solvers::satimprove.value) {
-        if (satSolver == nullptr) {
-            SatInstanceLoader loader("", checkInstance);
-            satSolver = createPlainSolver(loader, true).release();
+        const SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
+        if (satSolver == nullptr && withoutSolver) {
+            phase = new SatImprovement(workingInstance, checkInstance, phaseSettings);
+        } else {
+            if (satSolver == nullptr) {
+                SatInstanceLoader loader("", checkInstance);
+                satSolver = createPlainSolver(loader, true).release();
+            }
+            phase = new SatImprovement(workingInstance, checkInstance, *satSolver, phaseSettings);
         }
-        phase = new SatImprovement(workingInstance, checkInstance, *satSolver,
-                                   {parameters.timeoutSeconds, parameters.seed, parameters.verbose});
     }
 
     int64_t setupMilliseconds = 0;

@@ -14,10 +14,12 @@
 #include <cinttypes>
 
 #include "instance/Evaluation.hpp"
+#include "instance/SatInstanceLoader.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 
 namespace {
 
@@ -40,15 +42,42 @@ Glucose::Literal solverLiteralOf(const std::vector<int32_t>& solverVariableOf, M
 SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
                                Glucose::Solver& solver, const SatImprovementSettings& settings)
     : instance_(workingInstance),
+      solverInstance_(solverInstance),
       solver_(solver),
       settings_(settings),
       rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
       linearConflictBudget_(kFirstLinearConflictBudget) {
+    setUp();
+}
+
+SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                               const SatImprovementSettings& settings)
+    : instance_(workingInstance),
+      solverInstance_(solverInstance),
+      ownedSolver_(std::make_unique<Glucose::Solver>()),
+      solver_(*ownedSolver_),
+      settings_(settings),
+      rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
+      linearConflictBudget_(kFirstLinearConflictBudget) {}
+
+void SatImprovement::setUp() {
+    setUp_ = true;
+    if (ownedSolver_ != nullptr) {
+        SatInstanceLoader loader("", solverInstance_);
+        loader.solver = ownedSolver_.get();
+        prepareSolver(loader, true);
+        // Loading stops at the stage deadline (the end of the search): a
+        // solver that lacks hard clauses must not give models.
+        if (stageDeadlineReached()) {
+            loadingStopped_ = true;
+            return;
+        }
+    }
     const auto variableCount = static_cast<size_t>(std::max(instance_.nVars, 0));
     solverVariableOf_.resize(variableCount);
     for (size_t v = 0; v < variableCount; ++v) {
         const auto original = static_cast<size_t>(instance_.internalToOriginal[v]);
-        solverVariableOf_[v] = solverInstance.originalToInternal[original];
+        solverVariableOf_[v] = solverInstance_.originalToInternal[original];
         assert(solverVariableOf_[v] >= 0 && solverVariableOf_[v] < solver_.numberOfVariables());
     }
 
@@ -157,7 +186,8 @@ Glucose::TruthValue SatImprovement::solveOnce(const Glucose::SolverVector<Glucos
 }
 
 bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
-    if (provedOptimal_ || !solver_.consistent || instance_.falsifiedHardClauses > 0) return false;
+    if (!setUp_) setUp();
+    if (loadingStopped_ || provedOptimal_ || !solver_.consistent || instance_.falsifiedHardClauses > 0) return false;
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
