@@ -165,6 +165,8 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.repairRestartLimit = Solvers::iterLimitGlucose.value;
     settings.restartFlips = static_cast<uint64_t>(Solvers::restartflips.value);
     settings.verbose = Solvers::verbose.value;
+    // The working instance lives, unchanged, until the process ends.
+    settings.shareInstanceArrays = true;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
     auto* search = new WeightingSolver(workingInstance, settings, satSolver, repairInstance);
