@@ -43,16 +43,14 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     numVariables = instance.nVars > 0 ? static_cast<uint32_t>(instance.nVars) : 0;
     const uint32_t nVars = numVariables;
 
-    const size_t instanceClauses = instance.clauses.size();
     uint64_t wrappedSum = 0;
     sharesInstanceArrays = settings.shareInstanceArrays && instanceArraysShareable(instance, nVars);
     if (sharesInstanceArrays) {
-        originalWeight.reserve(instanceClauses);
         for (const ClauseView clause : instance.clauses) {
             wrappedSum += clause.weight;
-            originalWeight.push_back(clause.weight);
             if (clause.weight == instance.topWeight) ++numHardClauses;
         }
+        originalWeight = instance.clauses.weights();
         clauseStart.share(instance.clauses.starts());
         clauseLiterals = instance.clauses.literals().data();
         occurrenceStart.share(instance.occurrences.starts());
@@ -89,14 +87,14 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // constants.spbBaseUnit); at least 1 and at most 2^40, so that the
     // SPB growth (weights below 2^47 times a fraction below 2^14) and every
     // score stay far inside the int64 range.
-    initialWeight.assign(nClauses, 1);
+    initialWeight.start(originalWeight, 1);
     const double unit = settings.scheme == WeightingScheme::Spb ? static_cast<double>(constants.spbBaseUnit)
                                                                 : constants.softAverage;
     for (uint32_t c = numHardClauses; c < nClauses; ++c) {
         double w = constants.fixedSoftWeight > 0 ? static_cast<double>(constants.fixedSoftWeight)
                                                  : std::round(static_cast<double>(originalWeight[c]) / averageSoftWeight * unit);
         w = std::min(std::max(w, 1.0), 0x1p40);
-        initialWeight[c] = static_cast<int64_t>(w);
+        initialWeight.setFor(c, static_cast<int64_t>(w));
     }
 
     fixedValues.assign(nVars, 0);
@@ -135,7 +133,7 @@ uint64_t WeightingSolver::buildOwnArrays(const MaxSatInstance& instance) {
     const size_t instanceClauses = instance.clauses.size();
     const uint64_t instanceLiterals = instance.clauses.literalTotal();
     ownClauseLiterals.reserve(instanceLiterals);
-    originalWeight.reserve(instanceClauses);
+    ownWeights.reserve(instanceClauses);
     clauseStart.start(instanceClauses + 1, instanceLiterals);
     uint64_t wrappedSum = 0;
     {
@@ -175,13 +173,14 @@ uint64_t WeightingSolver::buildOwnArrays(const MaxSatInstance& instance) {
                     continue;
                 }
                 clauseStart.push(start);
-                originalWeight.push_back(clause.weight);
+                ownWeights.push_back(clause.weight);
             }
-            if (hardPass) numHardClauses = static_cast<uint32_t>(originalWeight.size());
+            if (hardPass) numHardClauses = static_cast<uint32_t>(ownWeights.size());
         }
     }
     clauseStart.push(ownClauseLiterals.size());
     clauseLiterals = ownClauseLiterals.data();
+    originalWeight = ownWeights.view();
     const auto nClauses = static_cast<uint32_t>(originalWeight.size());
 
     // Occurrence lists by counting sort: per variable its clauses in clause

@@ -61,6 +61,7 @@
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
 #include "localsearch/OffsetTable.hpp"
+#include "localsearch/PerWeightValues.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SwapSet.hpp"
 #include "localsearch/WeightingParameters.hpp"
@@ -180,7 +181,10 @@ public:
     bool sharesInstanceArrays = false;   // the four arrays above are the instance's
     std::vector<ModelLiteral> ownClauseLiterals;   // empty when shared
     std::vector<OccurrenceEntry> ownOccurrences;   // empty when shared
-    std::vector<uint64_t> originalWeight;      // per clause (topWeight for a hard one)
+    // Per clause (topWeight for a hard one), by dictionary: the instance's
+    // weights when the arrays are shared, else ownWeights.
+    WeightView originalWeight;
+    ClauseWeights ownWeights;
     // The cost every assignment has: the weight of the clauses the instance
     // dropped as falsified and of its empty soft clauses.
     WideWeight constantCost = 0;
@@ -193,7 +197,7 @@ public:
     std::vector<uint32_t> trueCount;     // invariant 1
     std::vector<uint32_t> trueXor;       // invariant 1
     std::vector<int64_t> weight;         // dynamic weight per clause
-    std::vector<int64_t> initialWeight;  // NuWLS w_init, SPB base, per clause
+    PerWeightValues initialWeight;       // NuWLS w_init, SPB base, per clause (by its weight)
     std::vector<int64_t> score;          // invariant 2
     std::vector<uint64_t> lastFlip;      // per variable: flip count when it was last flipped
     SwapSet decreasing;                  // invariant 3

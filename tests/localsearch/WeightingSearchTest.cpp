@@ -61,7 +61,9 @@ TEST(WeightingSearch, TheFlatArraysPutHardClausesFirstAndMergeDuplicates) {
         {literal(2), literal(3)}, {literal(-1)}, {literal(1), literal(-2)}, {literal(3), literal(1)}};
     ASSERT_EQ(search.numClauses(), expectedClauses.size());
     EXPECT_EQ(search.numHardClauses, 2u);
-    EXPECT_EQ(search.originalWeight, (std::vector<uint64_t>{100, 100, 5, 3}));
+    std::vector<uint64_t> weights;
+    for (uint32_t c = 0; c < search.numClauses(); ++c) weights.push_back(search.originalWeight[c]);
+    EXPECT_EQ(weights, (std::vector<uint64_t>{100, 100, 5, 3}));
     for (uint32_t c = 0; c < search.numClauses(); ++c)
         EXPECT_EQ(std::vector<ModelLiteral>(search.literalsBegin(c), search.literalsEnd(c)), expectedClauses[c]) << c;
     const std::vector<std::vector<OccurrenceEntry>> expectedOccurrences{
