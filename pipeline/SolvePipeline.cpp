@@ -270,16 +270,18 @@ void solveInstanceFile(const std::string& instanceFile) {
                            Solvers::satimprove.value ? "; the SAT-based phase loads the clauses when it first runs"
                                                      : ""));
     const bool boundedByWork = startBoundedByWork();
+    // The greedy start per original variable when it was the first answer.
+    BitVector greedyAnswer;
     if (startMethod == 3 && !withoutSolver) {
         const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
         if (evaluation && boundedByWork && greedySatisfies) {
             // The greedy start is an answer at once; the CDCL start may still
             // find a cheaper one.
             const BitVector greedy = computeSimpleStartAssignment(workingInstance, 2);
-            BitVector original = deriveOriginalAssignment(workingInstance, greedy);
-            mapResultToOriginal(workingInstance, greedy, original);
-            if (acceptAnswer(workingInstance, original, run.answer, false) && !Solvers::verbose.value)
-                answerAvailable.store(true);
+            greedyAnswer = deriveOriginalAssignment(workingInstance, greedy);
+            mapResultToOriginal(workingInstance, greedy, greedyAnswer);
+            if (!acceptAnswer(workingInstance, greedyAnswer, run.answer, false)) greedyAnswer.clear();
+            else if (!Solvers::verbose.value) answerAvailable.store(true);
         }
         const int64_t share =
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
@@ -344,7 +346,17 @@ void solveInstanceFile(const std::string& instanceFile) {
         }
         BitVector start = run.originalAssignment;
         mapResultToOriginal(workingInstance, run.initialAssignment, start);
-        acceptAnswer(checkInstance, start, run.answer, false);
+        if (!acceptAnswer(checkInstance, start, run.answer, false) && !greedyAnswer.empty() &&
+            Solvers::initsol.empty()) {
+            // The CDCL start costs more than the greedy answer before it: the
+            // search starts from the greedy one, so that its result is never
+            // above the last o line. That one satisfies every hard clause of
+            // a rebuilt instance too (its clauses are resolvents of the
+            // clauses it satisfies).
+            for (int32_t i = 0; i < workingInstance.nVars; ++i)
+                run.initialAssignment.set(static_cast<size_t>(i),
+                                          greedyAnswer[static_cast<size_t>(workingInstance.internalToOriginal[i])]);
+        }
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
