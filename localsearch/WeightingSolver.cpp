@@ -97,9 +97,14 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
         initialWeight.setFor(c, static_cast<int64_t>(w));
     }
 
-    fixedValues.assign(nVars, 0);
-    for (uint32_t v = 0; v < nVars && v < instance.fixedValues.size(); ++v)
-        fixedValues[v] = static_cast<int8_t>(instance.fixedValues[v]);
+    if (sharesInstanceArrays && instance.fixedValues.size() >= nVars) {
+        fixedValues = instance.fixedValues.data();
+    } else {
+        ownFixedValues.assign(nVars, 0);
+        for (uint32_t v = 0; v < nVars && v < instance.fixedValues.size(); ++v)
+            ownFixedValues[v] = static_cast<int8_t>(instance.fixedValues[v]);
+        fixedValues = ownFixedValues.data();
+    }
     // Only the repair reads the numbering; without one it is not kept.
     if (cdclRepair.available())
         internalToOriginal.assign(instance.internalToOriginal.begin(),

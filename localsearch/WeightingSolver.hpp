@@ -189,7 +189,10 @@ public:
     // dropped as falsified and of its empty soft clauses.
     WideWeight constantCost = 0;
     uint32_t emptyHardClauses = 0;       // empty hard clauses: nothing is feasible
-    std::vector<int8_t> fixedValues;     // per variable: 1 true, -1 false, 0 free (applied at a round start)
+    // Per variable: 1 true, -1 false, 0 free (applied at a round start); the
+    // instance's when the arrays are shared, else ownFixedValues.
+    const int8_t* fixedValues = nullptr;
+    std::vector<int8_t> ownFixedValues;
     std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering (empty without repair)
 
     // --- Search state -------------------------------------------------------

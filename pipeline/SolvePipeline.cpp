@@ -7,6 +7,7 @@
 
 #include "instance/AssignmentFile.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
@@ -152,8 +153,10 @@ BitVector& runSrSearch(MaxSatInstance& workingInstance, const SearchParameters& 
 // The weighting search (option search 1): one round to the limits, or
 // rounds alternated with the SAT-based improvement (`phase`, option
 // satimprove); its result is the best assignment. From its construction on a
-// termination signal lets it finish with its best.
-BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
+// termination signal lets it finish with its best. Without repairs and
+// phase nothing reads the variable maps until the search ends: a large
+// instance holds them packed meanwhile (PackedVariableMaps.hpp).
+BitVector& runWeightingSearch(MaxSatInstance& workingInstance, Glucose::Solver* satSolver,
                               MaxSatInstance* repairInstance, BitVector start, SatImprovement* phase,
                               int64_t& setupMilliseconds) {
     WeightingSettings settings;
@@ -169,6 +172,9 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     settings.shareInstanceArrays = true;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
+    const bool mapsUnread = repairInstance == nullptr && phase == nullptr &&
+                            workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
+    PackedVariableMaps packedMaps(workingInstance, mapsUnread);
     auto* search = new WeightingSolver(workingInstance, settings, satSolver, repairInstance);
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
@@ -180,6 +186,10 @@ BitVector& runWeightingSearch(const MaxSatInstance& workingInstance, Glucose::So
     CALLGRIND_STOP_INSTRUMENTATION;
     search->printStatistics();
     auto* result = new BitVector(search->bestAssignment());
+    // Nothing refers to the search any more (the termination handler knows
+    // only the other one): its arrays leave before the result is written.
+    delete search;
+    packedMaps.unpack();
     polishLabels(workingInstance, *result);
     return *result;
 }
