@@ -87,15 +87,19 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // constants.spbBaseUnit); at least 1 and at most 2^40, so that the
     // SPB growth (weights below 2^47 times a fraction below 2^14) and every
     // score stay far inside the int64 range.
-    initialWeight.start(originalWeight, 1);
     const double unit = settings.scheme == WeightingScheme::Spb ? static_cast<double>(constants.spbBaseUnit)
                                                                 : constants.softAverage;
-    for (uint32_t c = numHardClauses; c < nClauses; ++c) {
+    const auto initialOf = [&](uint32_t c) {
         double w = constants.fixedSoftWeight > 0 ? static_cast<double>(constants.fixedSoftWeight)
                                                  : std::round(static_cast<double>(originalWeight[c]) / averageSoftWeight * unit);
         w = std::min(std::max(w, 1.0), 0x1p40);
-        initialWeight.setFor(c, static_cast<int64_t>(w));
-    }
+        return static_cast<int64_t>(w);
+    };
+    // Two passes, so that no list of 64-bit values is held to choose the width.
+    int64_t largestInitial = 1;
+    for (uint32_t c = numHardClauses; c < nClauses; ++c) largestInitial = std::max(largestInitial, initialOf(c));
+    initialWeight.start(nClauses, largestInitial);
+    for (uint32_t c = numHardClauses; c < nClauses; ++c) initialWeight.set(c, initialOf(c));
 
     if (sharesInstanceArrays && instance.fixedValues.size() >= nVars) {
         fixedValues = instance.fixedValues.data();

@@ -21,11 +21,11 @@
 // have that form (its hard clauses come first, no clause is empty or
 // repeats a variable, and it holds its occurrence lists) a search whose
 // settings allow it reads them where they are instead of building a copy
-// (sharesInstanceArrays): the instance then must outlive the search
-// unchanged. Its lists are the
-// ones the search would build, except that a label's list holds the label's
-// unit first; a unit clause has no other variable, so a flip takes the same
-// steps in either order.
+// (sharesInstanceArrays): the literals, the occurrence lists, both offset
+// tables, the weights and the fixed values; the instance then must outlive
+// the search unchanged. Its lists are the ones the search would build,
+// except that a label's list holds the label's unit first; a unit clause has
+// no other variable, so a flip takes the same steps in either order.
 //
 // Invariants between two operations (checked by checkInvariants):
 //  1. trueCount[c] is the number of true literals of clause c, and
@@ -61,8 +61,8 @@
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
 #include "localsearch/OffsetTable.hpp"
-#include "localsearch/PerWeightValues.hpp"
 #include "localsearch/Random.hpp"
+#include "localsearch/SoftInitialWeights.hpp"
 #include "localsearch/SwapSet.hpp"
 #include "localsearch/WeightingParameters.hpp"
 #include "localsearch/WideWeight.hpp"
@@ -107,8 +107,16 @@ public:
     // Flips x and updates invariants 1 to 5.
     void flip(uint32_t x);
     // Adds delta to the dynamic weight of c and updates the scores it
-    // changes (invariants 2 and 3).
-    void changeWeight(uint32_t c, int64_t delta);
+    // changes (invariants 2 and 3). Inline: the weight updates call it for
+    // every clause they change, up to every soft clause per update.
+    [[gnu::always_inline]] void changeWeight(uint32_t c, int64_t delta) {
+        weight[c] += delta;
+        if (trueCount[c] == 0) {
+            for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l) addScore(literalVariable(*l), delta);
+        } else if (trueCount[c] == 1) {
+            addScore(trueXor[c], -delta);
+        }
+    }
     // Recomputes everything from the clauses and checks invariants 1 to 4
     // (for tests; returns false at the first difference).
     bool checkInvariants() const;
@@ -178,7 +186,7 @@ public:
     const ModelLiteral* clauseLiterals = nullptr;  // ownClauseLiterals or the instance's
     OffsetTable occurrenceStart;         // variable x: occurrences[occurrenceStart[x] .. occurrenceStart[x + 1])
     const OccurrenceEntry* occurrences = nullptr;  // clause and sign of x there: ownOccurrences or the instance's
-    bool sharesInstanceArrays = false;   // the four arrays above are the instance's
+    bool sharesInstanceArrays = false;   // the arrays above and below are the instance's
     std::vector<ModelLiteral> ownClauseLiterals;   // empty when shared
     std::vector<OccurrenceEntry> ownOccurrences;   // empty when shared
     // Per clause (topWeight for a hard one), by dictionary: the instance's
@@ -200,7 +208,7 @@ public:
     std::vector<uint32_t> trueCount;     // invariant 1
     std::vector<uint32_t> trueXor;       // invariant 1
     std::vector<int64_t> weight;         // dynamic weight per clause
-    PerWeightValues initialWeight;       // NuWLS w_init, SPB base, per clause (by its weight)
+    SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per clause (1 for a hard one)
     std::vector<int64_t> score;          // invariant 2
     std::vector<uint64_t> lastFlip;      // per variable: flip count when it was last flipped
     SwapSet decreasing;                  // invariant 3
