@@ -98,7 +98,7 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // Two passes, so that no list of 64-bit values is held to choose the width.
     int64_t largestInitial = 1;
     for (uint32_t c = numHardClauses; c < nClauses; ++c) largestInitial = std::max(largestInitial, initialOf(c));
-    initialWeight.start(nClauses, largestInitial);
+    initialWeight.start(numHardClauses, numSoft, largestInitial);
     for (uint32_t c = numHardClauses; c < nClauses; ++c) initialWeight.set(c, initialOf(c));
 
     if (sharesInstanceArrays && instance.fixedValues.size() >= nVars) {

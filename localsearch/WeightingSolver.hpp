@@ -208,7 +208,7 @@ public:
     std::vector<uint32_t> trueCount;     // invariant 1
     std::vector<uint32_t> trueXor;       // invariant 1
     std::vector<int64_t> weight;         // dynamic weight per clause
-    SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per clause (1 for a hard one)
+    SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per soft clause
     std::vector<int64_t> score;          // invariant 2
     std::vector<uint64_t> lastFlip;      // per variable: flip count when it was last flipped
     SwapSet decreasing;                  // invariant 3
