@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Fixtures.hpp"
+#include "instance/WcnfReader.hpp"
 #include "localsearch/WeightingSolver.hpp"
 #include "run/RunState.hpp"
 
@@ -58,7 +61,9 @@ TEST(WeightingSearch, TheFlatArraysPutHardClausesFirstAndMergeDuplicates) {
         {literal(2), literal(3)}, {literal(-1)}, {literal(1), literal(-2)}, {literal(3), literal(1)}};
     ASSERT_EQ(search.numClauses(), expectedClauses.size());
     EXPECT_EQ(search.numHardClauses, 2u);
-    EXPECT_EQ(search.originalWeight, (std::vector<uint64_t>{100, 100, 5, 3}));
+    std::vector<uint64_t> weights;
+    for (uint32_t c = 0; c < search.numClauses(); ++c) weights.push_back(search.originalWeight[c]);
+    EXPECT_EQ(weights, (std::vector<uint64_t>{100, 100, 5, 3}));
     for (uint32_t c = 0; c < search.numClauses(); ++c)
         EXPECT_EQ(std::vector<ModelLiteral>(search.literalsBegin(c), search.literalsEnd(c)), expectedClauses[c]) << c;
     const std::vector<std::vector<OccurrenceEntry>> expectedOccurrences{
@@ -350,3 +355,109 @@ TEST(WeightingSearch, TheRepairMovesAnInfeasibleSearchToAModelOfTheHardClauses) 
 }
 
 }  // namespace
+
+namespace {
+
+// Hard clauses first, and the soft clauses of two or more literals become
+// label clauses C | b (hard, in place) with their units (-b) at the end: the
+// reader's form, with each label's list holding its unit first.
+constexpr const char* kLabelledText =
+    "p wcnf 5 9 100\n100 1 2 0\n100 -1 3 0\n100 -2 -3 4 0\n100 -4 5 0\n"
+    "3 -1 -5 0\n2 2 5 0\n4 -3 -4 0\n1 1 0\n5 -2 4 5 0\n";
+
+MaxSatInstance readLabelled() {
+    const std::string path = testing::TempDir() + "weighting-labelled.wcnf";
+    std::ofstream(path) << kLabelledText;
+    MaxSatInstance instance;
+    testing::internal::CaptureStdout();
+    const bool read = readWcnfFile(path, instance, 2147483647);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read);
+    return instance;
+}
+
+// A random instance of clauses without a repeated variable, hard first when
+// `hardFirst`, else in drawn order.
+MaxSatInstance randomDistinct(uint32_t seed, bool hardFirst) {
+    std::mt19937 random(seed);
+    std::vector<lstest::TestClause> hard;
+    std::vector<lstest::TestClause> all;
+    const int variables = 30;
+    for (int k = 0; k < 120; ++k) {
+        lstest::TestClause clause;
+        const int length = 1 + static_cast<int>(random() % 4);
+        const int first = 1 + static_cast<int>(random() % variables);
+        for (int i = 0; i < length; ++i) {
+            const int v = (first + 7 * i - 1) % variables + 1;
+            clause.literals.push_back(random() % 2 ? v : -v);
+        }
+        clause.weight = random() % 3 == 0 ? 1000 : 1 + random() % 50;
+        (hardFirst && clause.weight == 1000 ? hard : all).push_back(clause);
+    }
+    for (int v = 1; v <= variables; ++v) all.push_back({{v}, 1});  // every variable occurs
+    hard.insert(hard.end(), all.begin(), all.end());
+    return makeInstance(variables, 1000, hard);
+}
+
+}  // namespace
+
+// Reading the instance's own arrays in place of a copy is taken exactly when
+// they have the form the search builds, and then the search takes the very
+// same steps as with a copy of its own.
+TEST(WeightingSearch, SharedInstanceArraysGiveTheSameSearchAsACopy) {
+    struct Case {
+        const char* name;
+        MaxSatInstance instance;
+        bool shareable;
+    };
+    MaxSatInstance softFirst = makeInstance(3, 100, {{{1, 2}, 4}, {{-1, 3}, 100}, {{2}, 1}, {{3}, 1}});
+    MaxSatInstance repeated = makeInstance(3, 100, {{{1, 2}, 100}, {{-1, 3, -1}, 100}, {{2}, 1}, {{3}, 1}});
+    MaxSatInstance withoutLists = randomDistinct(5, true);
+    withoutLists.occurrences.release();
+    Case cases[] = {
+        {"labelled by the reader", readLabelled(), true},
+        {"hard clauses first", randomDistinct(3, true), true},
+        {"hard clauses first, other draw", randomDistinct(4, true), true},
+        {"a soft clause before a hard one", std::move(softFirst), false},
+        {"a repeated variable", std::move(repeated), false},
+        {"no occurrence lists held", std::move(withoutLists), false},
+    };
+    ASSERT_GT(cases[0].instance.numAddedLabels, 0);
+    ASSERT_TRUE(cases[0].instance.labelListsUnitFirst);
+    for (const WeightingScheme scheme : {WeightingScheme::Spb, WeightingScheme::NuWls}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scheme == WeightingScheme::Spb ? " (SPB)" : " (NuWLS)"));
+            WeightingSettings settings = settingsFor(scheme, 20000, 7);
+            WeightingSolver copy(c.instance, settings, nullptr, nullptr);
+            settings.shareInstanceArrays = true;
+            WeightingSolver shared(c.instance, settings, nullptr, nullptr);
+            EXPECT_FALSE(copy.sharesInstanceArrays);
+            EXPECT_EQ(shared.sharesInstanceArrays, c.shareable);
+            if (c.shareable) {
+                EXPECT_EQ(shared.clauseLiterals, c.instance.clauses.literals().data());
+            }
+            ASSERT_EQ(shared.numClauses(), copy.numClauses());
+            ASSERT_EQ(shared.numHardClauses, copy.numHardClauses);
+
+            const BitVector start = randomAssignment(11, copy.numVars());
+            testing::internal::CaptureStdout();
+            const RoundEnd copyEnd = copy.runRound(start);
+            const RoundEnd sharedEnd = shared.runRound(start);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(sharedEnd, copyEnd);
+            EXPECT_GT(copy.flips, 0u);
+            EXPECT_EQ(shared.flips, copy.flips);
+            EXPECT_EQ(shared.weightUpdates, copy.weightUpdates);
+            EXPECT_EQ(shared.bestAssignment(), copy.bestAssignment());
+            EXPECT_EQ(shared.bestIsFeasible(), copy.bestIsFeasible());
+            if (copy.bestIsFeasible()) {
+                EXPECT_EQ(shared.bestCost(), copy.bestCost());
+            }
+            EXPECT_EQ(shared.value, copy.value);
+            EXPECT_EQ(shared.weight, copy.weight);
+            EXPECT_EQ(shared.decreasing.items(), copy.decreasing.items()) << "the same order of operations";
+            EXPECT_EQ(shared.falsifiedSoft.items(), copy.falsifiedSoft.items());
+            EXPECT_TRUE(shared.checkInvariants());
+        }
+    }
+}
