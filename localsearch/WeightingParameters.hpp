@@ -23,6 +23,9 @@ struct WeightingSettings {
     // restarts from the best assignment with fresh weights (0: never).
     uint64_t restartFlips = 5000000;
     bool verbose = false;                 // verbose: a line per repair
+    // Soft clauses that labelling wrapped are searched as themselves
+    // (LabelFolding.hpp).
+    bool foldLabels = true;
 };
 
 // The constants of one scheme on one kind of instance. The names follow

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "localsearch/LabelFolding.hpp"
+
 WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const WeightingSettings& settingsIn,
                                  Glucose::Solver* satSolver, MaxSatInstance* satInstance)
     : settings(settingsIn), cdclRepair(satSolver, satInstance) {
@@ -25,44 +27,77 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     originalWeight.reserve(instanceClauses);
     clauseStart.start(instanceClauses + 1, instanceLiterals);
     uint64_t wrappedSum = 0;
+    // Labels folded back into their clauses (LabelFolding.hpp): the hard
+    // pass leaves out each labelled clause, and the soft pass puts it, without
+    // the label, in the place of the label's unit and with its weight.
+    const std::vector<LabelFold> folds = settings.foldLabels ? foldableLabels(instance) : std::vector<LabelFold>{};
+    std::vector<uint32_t> foldedHard;
+    foldedHard.reserve(folds.size());
+    for (const LabelFold& fold : folds) foldedHard.push_back(fold.labelledClause);
+    std::sort(foldedHard.begin(), foldedHard.end());
+    foldedLabels.reserve(folds.size());
     {
         // Duplicate literals are merged and clauses with a complementary pair
         // left out, with a stamp per variable: the clause index + 1 where it
         // was last seen and the sign it had there.
         std::vector<uint32_t> seenIn(nVars, 0);
         std::vector<uint8_t> seenPositive(nVars, 0);
+        // Appends the literals of instance clause k but those of `skipped`
+        // (a label), as a hard or soft clause of `weight`; false when the
+        // clause is left out (always satisfied, or empty).
+        auto append = [&](size_t k, uint32_t skipped, bool isHardClause, uint64_t weight) {
+            const auto stamp = static_cast<uint32_t>(k + 1);
+            const uint64_t start = clauseLiterals.size();
+            bool tautology = false;
+            for (const ModelLiteral literal : instance.clauses[k].literals) {
+                const uint32_t v = literalVariable(literal);
+                assert(v < nVars);
+                if (v == skipped) continue;
+                const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
+                if (seenIn[v] == stamp) {
+                    if (seenPositive[v] != positive) tautology = true;
+                    continue;
+                }
+                seenIn[v] = stamp;
+                seenPositive[v] = positive;
+                clauseLiterals.push_back(literal);
+            }
+            if (tautology) {
+                clauseLiterals.resize(start);  // always satisfied: no cost, no search
+                return false;
+            }
+            if (clauseLiterals.size() == start) {
+                if (isHardClause) ++emptyHardClauses;
+                else constantCost += weight;
+                return false;
+            }
+            clauseStart.push(start);
+            originalWeight.push_back(weight);
+            return true;
+        };
         for (const bool hardPass : {true, false}) {
+            size_t nextFoldedHard = 0;
+            size_t nextFold = 0;
             for (size_t k = 0; k < instanceClauses; ++k) {
                 const auto clause = instance.clauses[k];
                 const bool isHardClause = clause.weight == instance.topWeight;
                 if (isHardClause != hardPass) continue;
                 wrappedSum += clause.weight;
-                const auto stamp = static_cast<uint32_t>(k + 1);
-                const uint64_t start = clauseLiterals.size();
-                bool tautology = false;
-                for (const ModelLiteral literal : clause.literals) {
-                    const uint32_t v = literalVariable(literal);
-                    assert(v < nVars);
-                    const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
-                    if (seenIn[v] == stamp) {
-                        if (seenPositive[v] != positive) tautology = true;
-                        continue;
-                    }
-                    seenIn[v] = stamp;
-                    seenPositive[v] = positive;
-                    clauseLiterals.push_back(literal);
-                }
-                if (tautology) {
-                    clauseLiterals.resize(start);  // always satisfied: no cost, no search
+                if (hardPass && nextFoldedHard < foldedHard.size() && foldedHard[nextFoldedHard] == k) {
+                    ++nextFoldedHard;
                     continue;
                 }
-                if (clauseLiterals.size() == start) {
-                    if (isHardClause) ++emptyHardClauses;
-                    else constantCost += clause.weight;
+                if (!hardPass && nextFold < folds.size() && folds[nextFold].unitClause == k) {
+                    const LabelFold& fold = folds[nextFold++];
+                    const ModelLiteral unit = clause.literals[0];
+                    const auto searchClause = static_cast<uint32_t>(originalWeight.size());
+                    if (append(fold.labelledClause, fold.variable, false, clause.weight))
+                        foldedLabels.push_back({fold.variable, searchClause, literalIsPositive(unit)});
+                    else
+                        foldedLabels.push_back({fold.variable, FoldedLabel::kAlwaysSatisfied, literalIsPositive(unit)});
                     continue;
                 }
-                clauseStart.push(start);
-                originalWeight.push_back(clause.weight);
+                append(k, UINT32_MAX, isHardClause, clause.weight);
             }
             if (hardPass) numHardClauses = static_cast<uint32_t>(originalWeight.size());
         }
@@ -99,6 +134,14 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     const uint32_t numSoft = nClauses - numHardClauses;
     const double averageSoftWeight = numSoft > 0 ? static_cast<double>(softSum / numSoft) : 1.0;
     const double averageSoftLength = numSoft > 0 ? static_cast<double>(softLiterals) / numSoft : 0.0;
+    // SPB weighs the soft clauses together against the hard ones. Without
+    // hard clauses each of its updates multiplies every soft weight by one
+    // factor (they all start at 0 and grow as r (w + base)), which keeps
+    // them proportional to the original weights and leaves the sign of every
+    // score as it was: no update would ever make a variable decreasing, and
+    // each one walks every soft clause. Such instances get NuWLS's scheme
+    // for instances without hard clauses instead.
+    if (numHardClauses == 0) settings.scheme = WeightingScheme::NuWls;
     constants = weightingConstantsFor(settings.scheme, weighted, numHardClauses > 0, averageSoftLength);
     randomDecreasingThreshold = SearchRandom::thresholdOf(constants.randomDecreasingProbability);
     randomWalkThreshold = SearchRandom::thresholdOf(constants.randomWalkProbability);

@@ -83,6 +83,9 @@ public:
     // the first round; later ones must satisfy more hard clauses or, all of
     // them satisfied, cost less.
     BitVector bestAssignment() const;
+    // Gives every folded label in `assignment` the value of its unit
+    // literal's best choice under the values `values` (per variable, 0 or 1).
+    void setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const;
     bool bestIsFeasible() const { return bestFeasible; }
     // The best cost as gap on the working instance (valid when feasible).
     WideWeight bestCost() const { return bestCostValue; }
@@ -175,6 +178,18 @@ public:
     uint32_t emptyHardClauses = 0;       // empty hard clauses: nothing is feasible
     std::vector<int8_t> fixedValues;     // per variable: 1 true, -1 false, 0 free (applied at a round start)
     std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering (empty without repair)
+    // Labels folded back into their clauses (LabelFolding.hpp): the label
+    // occurs in no clause of the search; its unit literal is true exactly
+    // when `clause` is satisfied (always when the clause was left out as
+    // always satisfied, kAlwaysSatisfied), which the best assignment and the
+    // repair's phases give it.
+    struct FoldedLabel {
+        static constexpr uint32_t kAlwaysSatisfied = UINT32_MAX;
+        uint32_t variable;
+        uint32_t clause;
+        bool unitPositive;
+    };
+    std::vector<FoldedLabel> foldedLabels;
 
     // --- Search state -------------------------------------------------------
     std::vector<uint8_t> value;          // current assignment, 0 or 1 per variable
