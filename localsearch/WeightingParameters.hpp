@@ -23,7 +23,7 @@ struct WeightingSettings {
     // restarts from the best assignment with fresh weights (0: never).
     uint64_t restartFlips = 5000000;
     bool verbose = false;                 // verbose: a line per repair
-    // Soft clauses that labelling wrapped are searched as themselves
+    // NuWLS: soft clauses that labelling wrapped are searched as themselves
     // (LabelFolding.hpp).
     bool foldLabels = true;
 };

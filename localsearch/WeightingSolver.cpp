@@ -30,7 +30,13 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // Labels folded back into their clauses (LabelFolding.hpp): the hard
     // pass leaves out each labelled clause, and the soft pass puts it, without
     // the label, in the place of the label's unit and with its weight.
-    const std::vector<LabelFold> folds = settings.foldLabels ? foldableLabels(instance) : std::vector<LabelFold>{};
+    // Only NuWLS folds: its soft weights stay within delta of their start,
+    // so a soft clause never outweighs the hard clauses it competes with.
+    // SPB's soft weights grow without bound between restarts, and the label's
+    // hard clause is what holds them back against the hard clauses (folded,
+    // its searches on minimum-sum colouring instances end higher).
+    const bool fold = settings.foldLabels && settings.scheme == WeightingScheme::NuWls;
+    const std::vector<LabelFold> folds = fold ? foldableLabels(instance) : std::vector<LabelFold>{};
     std::vector<uint32_t> foldedHard;
     foldedHard.reserve(folds.size());
     for (const LabelFold& fold : folds) foldedHard.push_back(fold.labelledClause);

@@ -87,7 +87,7 @@ void WeightingSolver::setFoldedLabels(const std::vector<uint8_t>& values, BitVec
 RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) {
     ++rounds;
     const int64_t roundStart = elapsedMilliseconds();
-    initialiseWeights();
+    if (rounds == 1 || settings.scheme == WeightingScheme::Spb) initialiseWeights();
     loadAssignment(start);
     roundFeasible = false;
     const uint64_t roundFlips = flips;
