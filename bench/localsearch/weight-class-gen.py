@@ -19,7 +19,8 @@ The instance is a covering problem with side constraints:
     (-d | x_a | x_b), plus E more such covers on random demands;
   - P clauses (d | d') that a demand of each pair must hold (a random
     graph on the demands, so that about half of them must hold);
-  - R requirements (-d | x): the demand needs that very item;
+  - R requirements (-d | x): the demand needs that very item (none by
+    default: with them the search has little to choose);
   - K conflicts (-x | -x'): two items that cannot both be taken.
 Every clause is drawn so that a hidden assignment satisfies it, so the
 hard clauses are satisfiable; the best cost is not known.
@@ -101,9 +102,9 @@ def main(argv):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--items", type=int, default=1000)
     ap.add_argument("--demands", type=int, default=1400)
-    ap.add_argument("--conflicts", type=int, default=2000)
-    ap.add_argument("--requirements", type=int, default=2450)
-    ap.add_argument("--pairs", type=int, default=2800)
+    ap.add_argument("--conflicts", type=int, default=4250)
+    ap.add_argument("--requirements", type=int, default=0)
+    ap.add_argument("--pairs", type=int, default=3000)
     ap.add_argument("--extra-covers", type=int, default=50)
     args = ap.parse_args(argv)
     nvars, hard, soft, top = generate(args)
