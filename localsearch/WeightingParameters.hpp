@@ -27,6 +27,9 @@ struct WeightingSettings {
     // place of a copy (WeightingSolver.hpp): the caller keeps the instance
     // alive and unchanged for as long as the search runs.
     bool shareInstanceArrays = false;
+    // NuWLS: soft clauses that labelling wrapped are searched as themselves
+    // (LabelFolding.hpp).
+    bool foldLabels = true;
 };
 
 // The constants of one scheme on one kind of instance. The names follow

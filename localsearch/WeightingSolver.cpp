@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "localsearch/LabelFolding.hpp"
+
 namespace {
 
 // The instance's arrays are what the search would build from them: hard
@@ -44,7 +46,17 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     const uint32_t nVars = numVariables;
 
     uint64_t wrappedSum = 0;
-    sharesInstanceArrays = settings.shareInstanceArrays && instanceArraysShareable(instance, nVars);
+    // Labels folded back into their clauses (LabelFolding.hpp). Only NuWLS
+    // folds: its soft weights stay within delta of their start, so a soft
+    // clause never outweighs the hard clauses it competes with. SPB's soft
+    // weights grow without bound between restarts, and the label's hard
+    // clause is what holds them back against the hard clauses (folded, its
+    // searches on minimum-sum colouring instances end higher). A folded
+    // clause differs from the instance's, so the search then builds its own
+    // arrays.
+    const bool fold = settings.foldLabels && settings.scheme == WeightingScheme::NuWls;
+    const std::vector<LabelFold> folds = fold ? foldableLabels(instance) : std::vector<LabelFold>{};
+    sharesInstanceArrays = settings.shareInstanceArrays && folds.empty() && instanceArraysShareable(instance, nVars);
     if (sharesInstanceArrays) {
         for (const ClauseView clause : instance.clauses) {
             wrappedSum += clause.weight;
@@ -56,7 +68,7 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
         occurrenceStart.share(instance.occurrences.starts());
         occurrences = instance.occurrences.entries().data();
     } else {
-        wrappedSum = buildOwnArrays(instance);
+        wrappedSum = buildOwnArrays(instance, folds);
     }
     // The 64-bit difference between the instance's total and the wrapped
     // clause sum is the weight of the clauses the instance no longer holds
@@ -75,6 +87,14 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     const uint32_t numSoft = nClauses - numHardClauses;
     const double averageSoftWeight = numSoft > 0 ? static_cast<double>(softSum / numSoft) : 1.0;
     const double averageSoftLength = numSoft > 0 ? static_cast<double>(softLiterals) / numSoft : 0.0;
+    // SPB weighs the soft clauses together against the hard ones. Without
+    // hard clauses each of its updates multiplies every soft weight by one
+    // factor (they all start at 0 and grow as r (w + base)), which keeps
+    // them proportional to the original weights and leaves the sign of every
+    // score as it was: no update would ever make a variable decreasing, and
+    // each one walks every soft clause. Such instances get NuWLS's scheme
+    // for instances without hard clauses instead.
+    if (numHardClauses == 0) settings.scheme = WeightingScheme::NuWls;
     constants = weightingConstantsFor(settings.scheme, weighted, numHardClauses > 0, averageSoftLength);
     randomDecreasingThreshold = SearchRandom::thresholdOf(constants.randomDecreasingProbability);
     randomWalkThreshold = SearchRandom::thresholdOf(constants.randomWalkProbability);
@@ -131,13 +151,16 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
 
 // The arrays of their own, from any instance: returns the wrapped sum of
 // the weights of the clauses read.
-uint64_t WeightingSolver::buildOwnArrays(const MaxSatInstance& instance) {
+uint64_t WeightingSolver::buildOwnArrays(const MaxSatInstance& instance, const std::vector<LabelFold>& folds) {
     // The clauses go straight into the flat arrays, the hard ones first: one
     // pass over the instance for the hard clauses, one for the soft ones, each
     // in the instance's order. The arrays get room for every clause and
     // literal of the instance at once (what merging and the left-out clauses
     // save stays untouched and costs no memory), so that no list of clauses
     // and no copy of the literals is held beside them while they are built.
+    // A folded label's hard pass leaves out its labelled clause, and the soft
+    // pass puts that clause, without the label, in the place of the label's
+    // unit and with its weight.
     const uint32_t nVars = numVariables;
     const size_t instanceClauses = instance.clauses.size();
     const uint64_t instanceLiterals = instance.clauses.literalTotal();
@@ -145,44 +168,73 @@ uint64_t WeightingSolver::buildOwnArrays(const MaxSatInstance& instance) {
     ownWeights.reserve(instanceClauses);
     clauseStart.start(instanceClauses + 1, instanceLiterals);
     uint64_t wrappedSum = 0;
+    std::vector<uint32_t> foldedHard;
+    foldedHard.reserve(folds.size());
+    for (const LabelFold& fold : folds) foldedHard.push_back(fold.labelledClause);
+    std::sort(foldedHard.begin(), foldedHard.end());
+    foldedLabels.reserve(folds.size());
     {
         // Duplicate literals are merged and clauses with a complementary pair
         // left out, with a stamp per variable: the clause index + 1 where it
         // was last seen and the sign it had there.
         std::vector<uint32_t> seenIn(nVars, 0);
         std::vector<uint8_t> seenPositive(nVars, 0);
+        // Appends the literals of instance clause k but those of `skipped`
+        // (a label), as a hard or soft clause of `weight`; false when the
+        // clause is left out (always satisfied, or empty).
+        auto append = [&](size_t k, uint32_t skipped, bool isHardClause, uint64_t weight) {
+            const auto stamp = static_cast<uint32_t>(k + 1);
+            const uint64_t start = ownClauseLiterals.size();
+            bool tautology = false;
+            for (const ModelLiteral literal : instance.clauses[k].literals) {
+                const uint32_t v = literalVariable(literal);
+                assert(v < nVars);
+                if (v == skipped) continue;
+                const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
+                if (seenIn[v] == stamp) {
+                    if (seenPositive[v] != positive) tautology = true;
+                    continue;
+                }
+                seenIn[v] = stamp;
+                seenPositive[v] = positive;
+                ownClauseLiterals.push_back(literal);
+            }
+            if (tautology) {
+                ownClauseLiterals.resize(start);  // always satisfied: no cost, no search
+                return false;
+            }
+            if (ownClauseLiterals.size() == start) {
+                if (isHardClause) ++emptyHardClauses;
+                else constantCost += weight;
+                return false;
+            }
+            clauseStart.push(start);
+            ownWeights.push_back(weight);
+            return true;
+        };
         for (const bool hardPass : {true, false}) {
+            size_t nextFoldedHard = 0;
+            size_t nextFold = 0;
             for (size_t k = 0; k < instanceClauses; ++k) {
                 const auto clause = instance.clauses[k];
                 const bool isHardClause = clause.weight == instance.topWeight;
                 if (isHardClause != hardPass) continue;
                 wrappedSum += clause.weight;
-                const auto stamp = static_cast<uint32_t>(k + 1);
-                const uint64_t start = ownClauseLiterals.size();
-                bool tautology = false;
-                for (const ModelLiteral literal : clause.literals) {
-                    const uint32_t v = literalVariable(literal);
-                    assert(v < nVars);
-                    const uint8_t positive = literalIsPositive(literal) ? 1 : 0;
-                    if (seenIn[v] == stamp) {
-                        if (seenPositive[v] != positive) tautology = true;
-                        continue;
-                    }
-                    seenIn[v] = stamp;
-                    seenPositive[v] = positive;
-                    ownClauseLiterals.push_back(literal);
-                }
-                if (tautology) {
-                    ownClauseLiterals.resize(start);  // always satisfied: no cost, no search
+                if (hardPass && nextFoldedHard < foldedHard.size() && foldedHard[nextFoldedHard] == k) {
+                    ++nextFoldedHard;
                     continue;
                 }
-                if (ownClauseLiterals.size() == start) {
-                    if (isHardClause) ++emptyHardClauses;
-                    else constantCost += clause.weight;
+                if (!hardPass && nextFold < folds.size() && folds[nextFold].unitClause == k) {
+                    const LabelFold& fold = folds[nextFold++];
+                    const ModelLiteral unit = clause.literals[0];
+                    const auto searchClause = static_cast<uint32_t>(ownWeights.size());
+                    if (append(fold.labelledClause, fold.variable, false, clause.weight))
+                        foldedLabels.push_back({fold.variable, searchClause, literalIsPositive(unit)});
+                    else
+                        foldedLabels.push_back({fold.variable, FoldedLabel::kAlwaysSatisfied, literalIsPositive(unit)});
                     continue;
                 }
-                clauseStart.push(start);
-                ownWeights.push_back(clause.weight);
+                append(k, UINT32_MAX, isHardClause, clause.weight);
             }
             if (hardPass) numHardClauses = static_cast<uint32_t>(ownWeights.size());
         }

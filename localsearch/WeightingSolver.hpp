@@ -60,6 +60,7 @@
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
+#include "localsearch/LabelFolding.hpp"
 #include "localsearch/OffsetTable.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SoftInitialWeights.hpp"
@@ -93,6 +94,9 @@ public:
     // the first round; later ones must satisfy more hard clauses or, all of
     // them satisfied, cost less.
     BitVector bestAssignment() const;
+    // Gives every folded label in `assignment` the value of its unit
+    // literal's best choice under the values `values` (per variable, 0 or 1).
+    void setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const;
     bool bestIsFeasible() const { return bestFeasible; }
     // The best cost as gap on the working instance (valid when feasible).
     WideWeight bestCost() const { return bestCostValue; }
@@ -202,6 +206,18 @@ public:
     const int8_t* fixedValues = nullptr;
     std::vector<int8_t> ownFixedValues;
     std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering (empty without repair)
+    // Labels folded back into their clauses (LabelFolding.hpp): the label
+    // occurs in no clause of the search; its unit literal is true exactly
+    // when `clause` is satisfied (always when the clause was left out as
+    // always satisfied, kAlwaysSatisfied), which the best assignment and the
+    // repair's phases give it.
+    struct FoldedLabel {
+        static constexpr uint32_t kAlwaysSatisfied = UINT32_MAX;
+        uint32_t variable;
+        uint32_t clause;
+        bool unitPositive;
+    };
+    std::vector<FoldedLabel> foldedLabels;
 
     // --- Search state -------------------------------------------------------
     std::vector<uint8_t> value;          // current assignment, 0 or 1 per variable
@@ -251,9 +267,10 @@ public:
 
 private:
     // Builds ownClauseLiterals, ownOccurrences and the offsets over them,
-    // originalWeight and the counts of empty clauses; returns the wrapped
-    // sum of the weights read.
-    uint64_t buildOwnArrays(const MaxSatInstance& instance);
+    // originalWeight, the counts of empty clauses and, for `folds`, the
+    // folded clauses and foldedLabels; returns the wrapped sum of the
+    // weights read.
+    uint64_t buildOwnArrays(const MaxSatInstance& instance, const std::vector<LabelFold>& folds);
     // Adds delta to score[x] and keeps invariant 3.
     void addScore(uint32_t x, int64_t delta) {
         const int64_t before = score[x];

@@ -249,26 +249,38 @@ TEST(WeightingSearch, TiesGoToTheVariableFlippedLongestAgo) {
 }
 
 // Weights near 2^63 and soft sums near 2^64 (top 2^64 - 1, the instance's
-// total wrapping several times): every cost is exact.
+// total wrapping several times): every cost is exact, also with NuWLS
+// searching the unit x2 as the soft clause ¬x1 it stands for (x2 occurs only
+// there and in the hard clause ¬x1 ∨ ¬x2), whose cost counts x2 at its best
+// value.
 TEST(WeightingSearch, CostsNearTwoToThe64AreExact) {
     constexpr uint64_t kTop = UINT64_MAX;
     constexpr uint64_t kBig = 9223372036854775807u;  // 2^63 - 1
+    for (const bool fold : {false, true}) {
     for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
         MaxSatInstance instance = makeInstance(
             3, kTop, {{{1}, kBig}, {{2}, kBig + 1}, {{-1, -2}, kTop}, {{-1, 3}, kTop}, {{3}, kBig - 6}});
         instance.totalWeight += 5;  // a clause the instance dropped as falsified
-        WeightingSolver search(instance, settingsFor(scheme, 10000), nullptr, nullptr);
+        WeightingSettings settings = settingsFor(scheme, 10000);
+        settings.foldLabels = fold;
+        WeightingSolver search(instance, settings, nullptr, nullptr);
+        const bool folds = fold && scheme == WeightingScheme::NuWls;
+        EXPECT_EQ(search.foldedLabels.size(), folds ? 1u : 0u);
         search.initialiseWeights();
         search.loadAssignment(BitVector(3, false));
-        const WideWeight startCost = (WideWeight{1} << 64) - 1 + (kBig - 6) + 5;
+        // All false, and with the fold x2 true (¬x1 holds).
+        BitVector start(3, false);
+        start.set(1, folds);
+        const WideWeight startCost = (folds ? WideWeight{kBig} : (WideWeight{1} << 64) - 1) + (kBig - 6) + 5;
         EXPECT_EQ(search.currentCost(), startCost);
-        EXPECT_EQ(search.currentCost(), gapOf(instance, BitVector(3, false)));
+        EXPECT_EQ(search.currentCost(), gapOf(instance, start));
         search.runRound(BitVector(3, false));
         ASSERT_TRUE(search.bestIsFeasible());
         // The optimum satisfies x2 (weight 2^63) and x3 and falsifies x1.
         EXPECT_EQ(search.bestCost(), WideWeight{kBig} + 5);
         EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
         ASSERT_TRUE(search.checkInvariants());
+    }
     }
 }
 
@@ -315,6 +327,9 @@ TEST(WeightingSearch, RoundsContinueFromAGivenAssignmentKeepingTheBestAndTheCoun
     EXPECT_LE(search.bestCost(), firstBest);
 }
 
+// SPB restarts from the best with fresh weights once a round has gone
+// restartFlips flips without a new best; NuWLS, whose weights stay bounded,
+// never restarts and keeps the weights it learnt.
 TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
     const MaxSatInstance instance = randomInstance(11, 40, 160, 3);
     for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
@@ -322,10 +337,31 @@ TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
         settings.restartFlips = 700;
         WeightingSolver search(instance, settings, nullptr, nullptr);
         search.runRound(BitVector(40, false));
-        EXPECT_GT(search.restarts, 0u);
+        EXPECT_EQ(search.restarts > 0, scheme == WeightingScheme::Spb);
         EXPECT_EQ(search.flips, 60000u);
         ASSERT_TRUE(search.bestIsFeasible());
         EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+        ASSERT_TRUE(search.checkInvariants());
+    }
+}
+
+// A later round (after a SAT-based phase) starts SPB's weights afresh, as a
+// restart does, but goes on with the weights NuWLS has learnt so far.
+TEST(WeightingSearch, ALaterRoundKeepsNuWlsWeightsAndStartsSpbWeightsAfresh) {
+    const MaxSatInstance instance = randomInstance(13, 40, 160, 3);
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        WeightingSolver search(instance, settingsFor(scheme, 20000), nullptr, nullptr);
+        search.runRound(BitVector(40, false));
+        ASSERT_GT(search.weightUpdates, 0u);
+        const std::vector<int64_t> learnt = search.weight;
+        search.initialiseWeights();
+        const std::vector<int64_t> fresh = search.weight;
+        ASSERT_NE(learnt, fresh);
+        search.weight = learnt;
+        search.settings.maxFlips = search.flips;  // the next round only starts
+        search.runRound(search.bestAssignment());
+        EXPECT_EQ(search.weight, scheme == WeightingScheme::NuWls ? learnt : fresh);
         ASSERT_TRUE(search.checkInvariants());
     }
 }
