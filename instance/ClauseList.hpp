@@ -147,6 +147,11 @@ public:
         assert(!packed_);
         return starts_;
     }
+    // Every literal of every clause, clause after clause (see starts()).
+    std::span<const ModelLiteral> literals() const {
+        assert(!packed_);
+        return literals_;
+    }
     // The clauses are in a PackedClauses and the list holds none of them.
     bool isPacked() const { return packed_; }
 

@@ -116,7 +116,7 @@ void dropSimplification() {
 }
 
 StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                          MaxSatInstance& originalInstance) {
+                                          MaxSatInstance& originalInstance, uint64_t conflictBudget) {
     StartAssignment result;
     BitVector& start = result.assignment;
     start.assign(static_cast<size_t>(workingInstance.nVars > 0 ? workingInstance.nVars : 0), false);
@@ -168,6 +168,7 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
     // Under option mse a stop request ends the stage without a model. (Until
     // the run has an answer the termination handler itself ends the run.)
     if (evaluationOutput.load()) solver.interruptFlag = &runStopRequested;
+    solver.conflictLimit = conflictBudget;
 
     Glucose::TruthValue answer;
     if (simp == nullptr) {
@@ -182,6 +183,10 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
         // without eliminating anything more.
         simp->finishPreprocessing();
     }
+    const bool budgetUsedUp =
+        conflictBudget != 0 && solver.conflictCount - solver.callStartConflicts >= conflictBudget;
+    // Later solves (repairs, the SAT-based phase) set budgets of their own.
+    solver.conflictLimit = 0;
     packedClauses.unpack();
     packedMaps.unpack();
 
@@ -192,6 +197,7 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
     if (answer != Glucose::truthTrue) {
         logInfo("glucose did not find start solution");
         result.stoppedAtDeadline = answer == Glucose::truthUndefined && stageDeadlineReached();
+        result.stoppedAtBudget = answer == Glucose::truthUndefined && !result.stoppedAtDeadline && budgetUsedUp;
     } else {
         logInfo("glucose found start solution");
         const int32_t covered = std::min(workingInstance.nVars, solver.modelValues.size());
@@ -222,14 +228,14 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
 }  // namespace
 
 StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                       MaxSatInstance& originalInstance) {
+                                       MaxSatInstance& originalInstance, uint64_t conflictBudget) {
     // Loading, simplification, solve and rebuild read the clauses only, so
     // the occurrence lists (4 bytes per literal) are not held meanwhile. A
     // rebuilt instance comes with lists of its own; the instance that stays
     // gets its lists back, exactly as they were. The instance before
     // simplification keeps none: its users compute what they need.
     workingInstance.occurrences.release();
-    StartAssignment result = computeWithoutOccurrences(workingInstance, startAssignmentOriginal, originalInstance);
+    StartAssignment result = computeWithoutOccurrences(workingInstance, startAssignmentOriginal, originalInstance, conflictBudget);
     if (workingInstance.occurrences.empty()) workingInstance.rebuildOccurrences();
     return result;
 }

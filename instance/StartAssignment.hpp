@@ -24,6 +24,10 @@
 // without them, and gets them back unchanged before the rebuild or whatever
 // else follows, also when the stage stops early or throws.
 //
+// A run without a time limit may bound the solve by work instead: a
+// conflict budget, after which the stage ends without a model
+// (stoppedAtBudget), in the same number of steps on every machine.
+//
 // The stage stops at the stage deadline of the run (StageDeadline.hpp),
 // which the caller arms: during loading (the solver is then dropped), in
 // the simplification or the solve (no model: stoppedAtDeadline), or in the
@@ -61,11 +65,14 @@ struct StartAssignment {
     // The stage deadline stopped the stage before a model was found; the
     // assignment is all false then.
     bool stoppedAtDeadline = false;
+    // The solve used up its conflict budget before a model was found; the
+    // assignment is all false then.
+    bool stoppedAtBudget = false;
 };
 
 // `startAssignmentOriginal` receives, when the instance is rebuilt, one bit
 // per original variable: the model's values, including those of the
 // variables that left the instance. activeSatSolver points at the solver
-// while it runs.
+// while it runs. `conflictBudget` bounds the solve (0: no bound).
 StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                       MaxSatInstance& originalInstance);
+                                       MaxSatInstance& originalInstance, uint64_t conflictBudget = 0);

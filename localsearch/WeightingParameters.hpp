@@ -23,6 +23,13 @@ struct WeightingSettings {
     // restarts from the best assignment with fresh weights (0: never).
     uint64_t restartFlips = 5000000;
     bool verbose = false;                 // verbose: a line per repair
+    // The search may read the instance's clause and occurrence arrays in
+    // place of a copy (WeightingSolver.hpp): the caller keeps the instance
+    // alive and unchanged for as long as the search runs.
+    bool shareInstanceArrays = false;
+    // NuWLS: soft clauses that labelling wrapped are searched as themselves
+    // (LabelFolding.hpp).
+    bool foldLabels = true;
 };
 
 // The constants of one scheme on one kind of instance. The names follow

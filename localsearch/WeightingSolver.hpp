@@ -12,12 +12,20 @@
 // (weightingStep.cpp). Whenever every hard clause holds and the cost is
 // below the best, the assignment becomes the new best.
 //
-// The search keeps no copy of the instance: the constructor builds flat
-// arrays of its own. Clauses are renumbered, the hard ones first: clause c
-// is hard exactly when c < numHardClauses. Within a clause every variable
-// occurs once (duplicate literals are merged); clauses with a complementary
-// pair always hold and are left out, empty clauses are always falsified
-// and are only counted (constantCost, emptyHardClauses).
+// The search works on flat clause and occurrence arrays. Clauses are
+// renumbered, the hard ones first: clause c is hard exactly when c <
+// numHardClauses. Within a clause every variable occurs once (duplicate
+// literals are merged); clauses with a complementary pair always hold and
+// are left out, empty clauses are always falsified and are only counted
+// (constantCost, emptyHardClauses). When the instance's own arrays already
+// have that form (its hard clauses come first, no clause is empty or
+// repeats a variable, and it holds its occurrence lists) a search whose
+// settings allow it reads them where they are instead of building a copy
+// (sharesInstanceArrays): the literals, the occurrence lists, both offset
+// tables, the weights and the fixed values; the instance then must outlive
+// the search unchanged. Its lists are the ones the search would build,
+// except that a label's list holds the label's unit first; a unit clause has
+// no other variable, so a flip takes the same steps in either order.
 //
 // Invariants between two operations (checked by checkInvariants):
 //  1. trueCount[c] is the number of true literals of clause c, and
@@ -52,8 +60,10 @@
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
+#include "localsearch/LabelFolding.hpp"
 #include "localsearch/OffsetTable.hpp"
 #include "localsearch/Random.hpp"
+#include "localsearch/SoftInitialWeights.hpp"
 #include "localsearch/SwapSet.hpp"
 #include "localsearch/WeightingParameters.hpp"
 #include "localsearch/WideWeight.hpp"
@@ -65,8 +75,9 @@ enum class RoundEnd { Limit, Stop, Stall, Complete };
 
 class WeightingSolver {
 public:
-    // Reads `instance` only here (and nothing of it is kept); the solver and
-    // satInstance are handed to the CDCL repair (not owned, may be null).
+    // Reads `instance` here, and later its clause and occurrence arrays when
+    // they are shared (see above); the solver and satInstance are handed to
+    // the CDCL repair (not owned, may be null).
     WeightingSolver(const MaxSatInstance& instance, const WeightingSettings& settings,
                     Glucose::Solver* satSolver, MaxSatInstance* satInstance);
     WeightingSolver(const WeightingSolver&) = delete;
@@ -83,6 +94,9 @@ public:
     // the first round; later ones must satisfy more hard clauses or, all of
     // them satisfied, cost less.
     BitVector bestAssignment() const;
+    // Gives every folded label in `assignment` the value of its unit
+    // literal's best choice under the values `values` (per variable, 0 or 1).
+    void setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const;
     bool bestIsFeasible() const { return bestFeasible; }
     // The best cost as gap on the working instance (valid when feasible).
     WideWeight bestCost() const { return bestCostValue; }
@@ -97,8 +111,16 @@ public:
     // Flips x and updates invariants 1 to 5.
     void flip(uint32_t x);
     // Adds delta to the dynamic weight of c and updates the scores it
-    // changes (invariants 2 and 3).
-    void changeWeight(uint32_t c, int64_t delta);
+    // changes (invariants 2 and 3). Inline: the weight updates call it for
+    // every clause they change, up to every soft clause per update.
+    [[gnu::always_inline]] void changeWeight(uint32_t c, int64_t delta) {
+        weight[c] += delta;
+        if (trueCount[c] == 0) {
+            for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l) addScore(literalVariable(*l), delta);
+        } else if (trueCount[c] == 1) {
+            addScore(trueXor[c], -delta);
+        }
+    }
     // Recomputes everything from the clauses and checks invariants 1 to 4
     // (for tests; returns false at the first difference).
     bool checkInvariants() const;
@@ -142,10 +164,10 @@ public:
     uint32_t numVars() const { return numVariables; }
     uint32_t numClauses() const { return static_cast<uint32_t>(originalWeight.size()); }
     bool isHard(uint32_t c) const { return c < numHardClauses; }
-    const ModelLiteral* literalsBegin(uint32_t c) const { return clauseLiterals.data() + clauseStart[c]; }
-    const ModelLiteral* literalsEnd(uint32_t c) const { return clauseLiterals.data() + clauseStart[c + 1]; }
-    const OccurrenceEntry* occurrencesBegin(uint32_t x) const { return occurrences.data() + occurrenceStart[x]; }
-    const OccurrenceEntry* occurrencesEnd(uint32_t x) const { return occurrences.data() + occurrenceStart[x + 1]; }
+    const ModelLiteral* literalsBegin(uint32_t c) const { return clauseLiterals + clauseStart[c]; }
+    const ModelLiteral* literalsEnd(uint32_t c) const { return clauseLiterals + clauseStart[c + 1]; }
+    const OccurrenceEntry* occurrencesBegin(uint32_t x) const { return occurrences + occurrenceStart[x]; }
+    const OccurrenceEntry* occurrencesEnd(uint32_t x) const { return occurrences + occurrenceStart[x + 1]; }
     bool literalTrue(ModelLiteral literal) const {
         return value[literalVariable(literal)] == (literalIsPositive(literal) ? 1 : 0);
     }
@@ -165,23 +187,44 @@ public:
     uint32_t numVariables = 0;
     uint32_t numHardClauses = 0;         // clauses 0 .. numHardClauses - 1 are hard
     OffsetTable clauseStart;             // clause c: clauseLiterals[clauseStart[c] .. clauseStart[c + 1])
-    std::vector<ModelLiteral> clauseLiterals;
+    const ModelLiteral* clauseLiterals = nullptr;  // ownClauseLiterals or the instance's
     OffsetTable occurrenceStart;         // variable x: occurrences[occurrenceStart[x] .. occurrenceStart[x + 1])
-    std::vector<OccurrenceEntry> occurrences;  // clause and sign of x there
-    std::vector<uint64_t> originalWeight;      // per clause (topWeight for a hard one)
+    const OccurrenceEntry* occurrences = nullptr;  // clause and sign of x there: ownOccurrences or the instance's
+    bool sharesInstanceArrays = false;   // the arrays above and below are the instance's
+    std::vector<ModelLiteral> ownClauseLiterals;   // empty when shared
+    std::vector<OccurrenceEntry> ownOccurrences;   // empty when shared
+    // Per clause (topWeight for a hard one), by dictionary: the instance's
+    // weights when the arrays are shared, else ownWeights.
+    WeightView originalWeight;
+    ClauseWeights ownWeights;
     // The cost every assignment has: the weight of the clauses the instance
     // dropped as falsified and of its empty soft clauses.
     WideWeight constantCost = 0;
     uint32_t emptyHardClauses = 0;       // empty hard clauses: nothing is feasible
-    std::vector<int8_t> fixedValues;     // per variable: 1 true, -1 false, 0 free (applied at a round start)
+    // Per variable: 1 true, -1 false, 0 free (applied at a round start); the
+    // instance's when the arrays are shared, else ownFixedValues.
+    const int8_t* fixedValues = nullptr;
+    std::vector<int8_t> ownFixedValues;
     std::vector<int32_t> internalToOriginal;  // per variable, for the repair's numbering (empty without repair)
+    // Labels folded back into their clauses (LabelFolding.hpp): the label
+    // occurs in no clause of the search; its unit literal is true exactly
+    // when `clause` is satisfied (always when the clause was left out as
+    // always satisfied, kAlwaysSatisfied), which the best assignment and the
+    // repair's phases give it.
+    struct FoldedLabel {
+        static constexpr uint32_t kAlwaysSatisfied = UINT32_MAX;
+        uint32_t variable;
+        uint32_t clause;
+        bool unitPositive;
+    };
+    std::vector<FoldedLabel> foldedLabels;
 
     // --- Search state -------------------------------------------------------
     std::vector<uint8_t> value;          // current assignment, 0 or 1 per variable
     std::vector<uint32_t> trueCount;     // invariant 1
     std::vector<uint32_t> trueXor;       // invariant 1
     std::vector<int64_t> weight;         // dynamic weight per clause
-    std::vector<int64_t> initialWeight;  // NuWLS w_init, SPB base, per clause
+    SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per soft clause
     std::vector<int64_t> score;          // invariant 2
     std::vector<uint64_t> lastFlip;      // per variable: flip count when it was last flipped
     SwapSet decreasing;                  // invariant 3
@@ -223,6 +266,11 @@ public:
     std::vector<LiteralSpan> repairSpans;
 
 private:
+    // Builds ownClauseLiterals, ownOccurrences and the offsets over them,
+    // originalWeight, the counts of empty clauses and, for `folds`, the
+    // folded clauses and foldedLabels; returns the wrapped sum of the
+    // weights read.
+    uint64_t buildOwnArrays(const MaxSatInstance& instance, const std::vector<LabelFold>& folds);
     // Adds delta to score[x] and keeps invariant 3.
     void addScore(uint32_t x, int64_t delta) {
         const int64_t before = score[x];

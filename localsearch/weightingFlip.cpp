@@ -83,15 +83,6 @@ void WeightingSolver::flip(uint32_t x) {
     }
 }
 
-void WeightingSolver::changeWeight(uint32_t c, int64_t delta) {
-    weight[c] += delta;
-    if (trueCount[c] == 0) {
-        for (const ModelLiteral* l = literalsBegin(c); l != literalsEnd(c); ++l) addScore(literalVariable(*l), delta);
-    } else if (trueCount[c] == 1) {
-        addScore(trueXor[c], -delta);
-    }
-}
-
 void WeightingSolver::loadAssignment(const BitVector& start) {
     const uint32_t nVars = numVars();
     for (uint32_t v = 0; v < nVars; ++v) {

@@ -70,13 +70,26 @@ void WeightingSolver::noteCurrent() {
 BitVector WeightingSolver::bestAssignment() const {
     BitVector result(numVars());
     for (uint32_t v = 0; v < numVars(); ++v) result.set(v, bestValues[v] != 0);
+    setFoldedLabels(bestValues, result);
     return result;
+}
+
+void WeightingSolver::setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const {
+    for (const FoldedLabel& fold : foldedLabels) {
+        bool satisfied = true;
+        if (fold.clause != FoldedLabel::kAlwaysSatisfied) {
+            satisfied = false;
+            for (const ModelLiteral* l = literalsBegin(fold.clause); l != literalsEnd(fold.clause) && !satisfied; ++l)
+                satisfied = (values[literalVariable(*l)] != 0) == literalIsPositive(*l);
+        }
+        assignment.set(fold.variable, satisfied == fold.unitPositive);
+    }
 }
 
 RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) {
     ++rounds;
     const int64_t roundStart = elapsedMilliseconds();
-    initialiseWeights();
+    if (rounds == 1 || settings.scheme == WeightingScheme::Spb) initialiseWeights();
     loadAssignment(start);
     roundFeasible = false;
     const uint64_t roundFlips = flips;
@@ -119,7 +132,10 @@ RoundEnd WeightingSolver::runRound(const BitVector& start, uint64_t stallFlips) 
             noteCurrent();
             continue;
         }
-        if (settings.restartFlips != 0 && bestFeasible &&
+        // Only SPB restarts: its soft weights grow without bound, while
+        // NuWLS keeps every weight within bounds (the soft cap, the hard
+        // smoothing), and the hard weights it learnt are worth keeping.
+        if (settings.scheme == WeightingScheme::Spb && settings.restartFlips != 0 && bestFeasible &&
             flips - std::max(flipsAtBest, flipsAtRestart) >= settings.restartFlips) {
             // A restart keeps the best and starts the weights afresh from it.
             ++restarts;
@@ -153,6 +169,7 @@ void WeightingSolver::repairThroughSat() {
     }
     BitVector phases(numVars());
     for (uint32_t v = 0; v < numVars(); ++v) phases.set(v, value[v] != 0);
+    setFoldedLabels(value, phases);
     bool solved = cdclRepair.solve(repairSpans, phases, settings.repairRestartLimit, settings.verbose);
     if (!solved && !repairSpans.empty()) {
         repairSpans.clear();

@@ -70,8 +70,9 @@ IntOption weighting("solver", "weighting", 0,
                     "for instances of very many soft clauses).",
                     {0, 1}, 1);
 IntOption restartflips("solver", "restartflips", 0,
-                       "Flips without a new best after which -search 1 restarts from its best "
-                       "assignment with fresh clause weights (0 = never).",
+                       "Flips without a new best after which -search 1 with SPB weighting restarts "
+                       "from its best assignment with fresh clause weights (0 = never); NuWLS "
+                       "weighting keeps its weights bounded and never restarts.",
                        kNonNegative, 5000000);
 BoolOption satimprove("solver", "satimprove", 0,
                       "When the search has gone 2000 steps (2,000,000 flips with -search 1) without a "

@@ -9,6 +9,7 @@
 
 #include "instance/AssignmentFile.hpp"
 #include "instance/Evaluation.hpp"
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "instance/StartAssignment.hpp"
 #include "instance/WcnfReader.hpp"
@@ -110,6 +111,26 @@ void armDeadlineIfLimited(int64_t milliseconds) {
     if (runHasTimeLimit()) armStageDeadline(milliseconds);
 }
 
+// Without a time limit the opt-in searches (option search 1, satimprove, mse)
+// have an answer within moments of reading all the same: the CDCL start's
+// solve is bounded by a conflict budget that grows with the instance
+// (kStartConflictsBase plus one conflict per kStartLiteralsPerConflict
+// literals), after which the search starts from the greedy assignment; and
+// under option mse a greedy start that satisfies every hard clause is the
+// first answer before the CDCL start begins. Counting conflicts keeps such
+// a run the same on every machine. The default run keeps its unbounded
+// start.
+constexpr uint64_t kStartConflictsBase = 20000;
+constexpr uint64_t kStartLiteralsPerConflict = 16;
+
+bool startBoundedByWork() {
+    return !runHasTimeLimit() && (Solvers::search.value == 1 || Solvers::satimprove.value || Solvers::mse.value);
+}
+
+uint64_t startConflictBudget(const MaxSatInstance& instance) {
+    return kStartConflictsBase + instance.clauses.literalTotal() / kStartLiteralsPerConflict;
+}
+
 // The search and its repairs stop before the limit by the time the search's
 // set-up took: what follows (the search's statistics and final check, the
 // restoration, the cost, the result lines and the end of the process) walks
@@ -148,10 +169,13 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
 // The weighting search (option search 1): one round to the limits, or
 // rounds alternated with the SAT-based phases (`phases`, options satimprove
 // and cores); its result is the best assignment. From its construction on a
-// termination signal lets it finish with its best.
+// termination signal lets it finish with its best. Without repairs and
+// phases nothing reads the variable maps until the search ends: a large
+// instance holds them packed meanwhile (PackedVariableMaps.hpp).
 BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
     const SearchTurns& phases = run.phases;
+    MaxSatInstance& workingInstance = run.workingInstance;
     WeightingSettings settings;
     settings.scheme = static_cast<WeightingScheme>(Solvers::weighting.value);
     // The default iteration limit is no limit; any other counts flips.
@@ -161,10 +185,15 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     settings.repairRestartLimit = Solvers::iterLimitGlucose.value;
     settings.restartFlips = static_cast<uint64_t>(Solvers::restartflips.value);
     settings.verbose = Solvers::verbose.value;
+    // The working instance lives, unchanged, until the process ends.
+    settings.shareInstanceArrays = true;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
-    run.weightingSearch = std::make_unique<WeightingSolver>(run.workingInstance, settings, run.satSolver.get(),
-                                                            repairInstance);
+    const bool mapsUnread = repairInstance == nullptr && phases.improvement == nullptr && phases.cores == nullptr &&
+                            workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
+    PackedVariableMaps packedMaps(workingInstance, mapsUnread);
+    run.weightingSearch =
+        std::make_unique<WeightingSolver>(workingInstance, settings, run.satSolver.get(), repairInstance);
     WeightingSolver* search = run.weightingSearch.get();
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
@@ -176,7 +205,11 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     CALLGRIND_STOP_INSTRUMENTATION;
     search->printStatistics();
     run.weightingResult = search->bestAssignment();
-    polishLabels(run.workingInstance, run.weightingResult);
+    // Nothing refers to the search any more (the termination handler knows
+    // only the other one): its arrays leave before the result is written.
+    run.weightingSearch.reset();
+    packedMaps.unpack();
+    polishLabels(workingInstance, run.weightingResult);
     return run.weightingResult;
 }
 
@@ -259,20 +292,37 @@ namespace {
     // search and, when it is the preprocessing solver, for the restoration.
     Glucose::SimpSolver* preprocessingSolver = nullptr;
     // Options satimprove and cores need the solver for their phases, and the
-    // repairs then share it.
+    // repairs then share it. Option satimprove alone builds the solver of its
+    // phase when the phase first runs; the core-guided phase shares the
+    // solver and the soft literals with it, so option cores builds it here.
     const bool satPhases = Solvers::satimprove.value || Solvers::cores.value;
-    const bool withoutSolver = !satPhases && runsWithoutCdclSolver(workingInstance);
+    const bool withoutSolver = !Solvers::cores.value && runsWithoutCdclSolver(workingInstance);
     if (withoutSolver)
-        logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s",
+        logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s%s",
                            workingInstance.clauses.literalTotal(),
-                           startMethod == 3 ? "no CDCL start, no repairs" : "no repairs"));
+                           startMethod == 3 ? "no CDCL start, no repairs" : "no repairs",
+                           Solvers::satimprove.value ? "; the SAT-based phase loads the clauses when it first runs"
+                                                     : ""));
+    const bool boundedByWork = startBoundedByWork();
+    // The greedy start per original variable when it was the first answer.
+    BitVector greedyAnswer;
     if (startMethod == 3 && !withoutSolver) {
         const bool greedySatisfies = greedyStartSatisfiesHardClauses(workingInstance);
+        if (evaluation && boundedByWork && greedySatisfies) {
+            // The greedy start is an answer at once; the CDCL start may still
+            // find a cheaper one.
+            const BitVector greedy = computeSimpleStartAssignment(workingInstance, 2);
+            greedyAnswer = deriveOriginalAssignment(workingInstance, greedy);
+            mapResultToOriginal(workingInstance, greedy, greedyAnswer);
+            if (!acceptAnswer(workingInstance, greedyAnswer, run.answer, false)) greedyAnswer.clear();
+            else if (!Solvers::verbose.value) answerAvailable.store(true);
+        }
         const int64_t share =
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
         armDeadlineIfLimited(share);
-        StartAssignment start =
-            computeStartAssignment(workingInstance, run.originalAssignment, run.originalInstance);
+        const uint64_t conflictBudget = boundedByWork ? startConflictBudget(workingInstance) : 0;
+        StartAssignment start = computeStartAssignment(workingInstance, run.originalAssignment,
+                                                       run.originalInstance, conflictBudget);
         disarmStageDeadline();
         // The preprocessing structures and the clauses that elimination
         // removed are gone.
@@ -284,6 +334,12 @@ namespace {
             logInfo(formatText("the CDCL start used up its share of the time limit (%d.%03d s): the search starts "
                                "from the greedy assignment%s",
                                static_cast<int>(share / 1000), static_cast<int>(share % 1000),
+                               greedySatisfies ? ", which satisfies every hard clause" : ""));
+            run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
+        } else if (start.stoppedAtBudget) {
+            logInfo(formatText("the CDCL start used up its budget of %llu conflicts: the search starts from the "
+                               "greedy assignment%s",
+                               static_cast<unsigned long long>(conflictBudget),
                                greedySatisfies ? ", which satisfies every hard clause" : ""));
             run.initialAssignment = computeSimpleStartAssignment(workingInstance, 2);
         }
@@ -337,33 +393,51 @@ namespace {
         }
         BitVector start = run.originalAssignment;
         mapResultToOriginal(workingInstance, run.initialAssignment, start);
-        acceptAnswer(checkInstance, start, run.answer, false);
+        if (!acceptAnswer(checkInstance, start, run.answer, false) && !greedyAnswer.empty() &&
+            Solvers::initsol.empty()) {
+            // The CDCL start costs more than the greedy answer before it: the
+            // search starts from the greedy one, so that its result is never
+            // above the last o line. That one satisfies every hard clause of
+            // a rebuilt instance too (its clauses are resolvents of the
+            // clauses it satisfies).
+            for (int32_t i = 0; i < workingInstance.nVars; ++i)
+                run.initialAssignment.set(static_cast<size_t>(i),
+                                          greedyAnswer[static_cast<size_t>(workingInstance.internalToOriginal[i])]);
+        }
         if (runStopRequested.load()) finishEvaluationRun(checkInstance, run.answer, nullptr);
     }
 
     // The SAT-based phases need a solver with the hard clauses even without
     // the SAT-based start; the search's repairs then share it, and both
-    // phases share the soft clauses' literals on it.
+    // phases share the soft clauses' literals on it. Without repairs (no hard
+    // clause of its own) and without the core-guided phase nothing else
+    // needs the solver before the improvement phase: that phase builds it
+    // when it first runs.
     if (satPhases) {
-        if (run.satSolver == nullptr) {
-            SatInstanceLoader loader("", checkInstance);
-            run.satSolver = createPlainSolver(loader, true);
-        }
-        run.softLiterals =
-            std::make_unique<SoftLiterals>(buildSoftLiterals(workingInstance, checkInstance, *run.satSolver));
-        if (Solvers::satimprove.value) {
-            run.improvement = std::make_unique<SatImprovement>(
-                workingInstance, checkInstance, *run.satSolver,
-                SatImprovementSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose},
-                run.softLiterals.get());
+        const SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
+        if (run.satSolver == nullptr && withoutSolver) {
+            run.improvement = std::make_unique<SatImprovement>(workingInstance, checkInstance, phaseSettings);
             run.phases.improvement = run.improvement.get();
-        }
-        if (Solvers::cores.value) {
-            CoreGuidedSettings settings;
-            settings.timeoutSeconds = parameters.timeoutSeconds;
-            settings.verbose = parameters.verbose;
-            run.cores = std::make_unique<CoreGuidedPhase>(workingInstance, *run.softLiterals, *run.satSolver, settings);
-            run.phases.cores = run.cores.get();
+        } else {
+            if (run.satSolver == nullptr) {
+                SatInstanceLoader loader("", checkInstance);
+                run.satSolver = createPlainSolver(loader, true);
+            }
+            run.softLiterals =
+                std::make_unique<SoftLiterals>(buildSoftLiterals(workingInstance, checkInstance, *run.satSolver));
+            if (Solvers::satimprove.value) {
+                run.improvement = std::make_unique<SatImprovement>(workingInstance, checkInstance, *run.satSolver,
+                                                                   phaseSettings, run.softLiterals.get());
+                run.phases.improvement = run.improvement.get();
+            }
+            if (Solvers::cores.value) {
+                CoreGuidedSettings settings;
+                settings.timeoutSeconds = parameters.timeoutSeconds;
+                settings.verbose = parameters.verbose;
+                run.cores =
+                    std::make_unique<CoreGuidedPhase>(workingInstance, *run.softLiterals, *run.satSolver, settings);
+                run.phases.cores = run.cores.get();
+            }
         }
     }
 

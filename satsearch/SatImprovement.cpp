@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "instance/SatInstanceLoader.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
+#include "run/StageDeadline.hpp"
 #include "satsearch/BudgetedSolve.hpp"
 
 namespace {
@@ -36,11 +38,38 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
                                Glucose::Solver& solver, const SatImprovementSettings& settings,
                                const SoftLiterals* shared)
     : instance_(workingInstance),
+      solverInstance_(solverInstance),
       solver_(solver),
       settings_(settings),
       soft_(shared != nullptr ? *shared : buildSoftLiterals(workingInstance, solverInstance, solver)),
       rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
       linearConflictBudget_(kFirstLinearConflictBudget) {
+    setUp_ = true;
+    softNeverSatisfiable_.assign(soft_.clause.size(), false);
+}
+
+SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                               const SatImprovementSettings& settings)
+    : instance_(workingInstance),
+      solverInstance_(solverInstance),
+      ownedSolver_(std::make_unique<Glucose::Solver>()),
+      solver_(*ownedSolver_),
+      settings_(settings),
+      rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
+      linearConflictBudget_(kFirstLinearConflictBudget) {}
+
+void SatImprovement::setUp() {
+    setUp_ = true;
+    SatInstanceLoader loader("", solverInstance_);
+    loader.solver = ownedSolver_.get();
+    prepareSolver(loader, true);
+    // Loading stops at the stage deadline (the end of the search): a
+    // solver that lacks hard clauses must not give models.
+    if (stageDeadlineReached()) {
+        loadingStopped_ = true;
+        return;
+    }
+    soft_ = buildSoftLiterals(instance_, solverInstance_, solver_);
     softNeverSatisfiable_.assign(soft_.clause.size(), false);
 }
 
@@ -83,7 +112,8 @@ Glucose::TruthValue SatImprovement::solveOnce(const Glucose::SolverVector<Glucos
 }
 
 bool SatImprovement::improve(const BitVector& best, BitVector& improved) {
-    if (provedOptimal_ || !solver_.consistent || instance_.falsifiedHardClauses > 0) return false;
+    if (!setUp_) setUp();
+    if (loadingStopped_ || provedOptimal_ || !solver_.consistent || instance_.falsifiedHardClauses > 0) return false;
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;

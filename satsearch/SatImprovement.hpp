@@ -27,6 +27,13 @@
 // search and the restoration of eliminated variables use the same solver
 // unchanged.
 //
+// A run that has no solver yet (an instance without hard clauses of its own,
+// which the search needs none for) gives none: the phase then loads the hard
+// clauses of solverInstance into a plain solver of its own when it first
+// runs, so that the search starts without waiting for it and no solver is
+// held before the phase needs one. The soft clauses get their solver
+// literals at the same moment.
+//
 // Costs inside the phase are the soft weight an assignment falsifies;
 // reported costs add the constant part of the search's gap (the weight of
 // clauses dropped as falsified while the instance was built, and of soft
@@ -35,6 +42,7 @@
 // than the best.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "instance/BitVector.hpp"
@@ -60,6 +68,11 @@ public:
     SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
                    Glucose::Solver& solver, const SatImprovementSettings& settings,
                    const SoftLiterals* shared = nullptr);
+    // Without a solver: the first phase builds one from solverInstance's
+    // hard clauses (none when the stage deadline stops the loading: the
+    // phase then finds nothing, now and later).
+    SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                   const SatImprovementSettings& settings);
 
     // One phase from `best`. True when it found a cheaper assignment, which
     // is then in `improved`. Every improvement is reported
@@ -80,7 +93,13 @@ public:
     uint64_t modelCount = 0;
     uint64_t improvementCount = 0;
 
+    // The solver is loaded and the soft clauses have their literals.
+    bool isSetUp() const { return setUp_; }
+
 private:
+    // Loads the owned solver, then gives every soft clause its solver
+    // literal (the phase without a solver of the run, before its first run).
+    void setUp();
     // Phase 1 (SolutionGuidedImprovement.cpp); false when the time, the stop
     // request or the model rate ended it.
     bool runSolutionGuided();
@@ -100,7 +119,13 @@ private:
     bool phaseTimeLeft() const;
 
     const MaxSatInstance& instance_;
+    const MaxSatInstance& solverInstance_;
+    // The solver built by the phase itself (empty until it first runs), when
+    // the run gave none; declared before solver_, which refers to it then.
+    std::unique_ptr<Glucose::Solver> ownedSolver_;
     Glucose::Solver& solver_;
+    bool setUp_ = false;
+    bool loadingStopped_ = false;        // the owned solver lacks hard clauses
     SatImprovementSettings settings_;
     // The soft clauses with literals and positive weight as solver literals.
     SoftLiterals soft_;

@@ -62,6 +62,34 @@ class OutcomeTest(unittest.TestCase):
         self.assertEqual(run.comment_free(), ["o 0", "v 1 -2 3"])
 
 
+class EarlyGreedyAnswerTest(unittest.TestCase):
+    """Without -timeout the opt-in searches answer before the CDCL start when
+    the greedy start satisfies every hard clause; a run with -timeout, or
+    one whose greedy start cannot be an answer, answers after it."""
+
+    def test_the_greedy_start_answers_before_the_cdcl_start(self):
+        all_soft = e2e.fixture("all_soft.wcnf")
+        cases = [
+            # (name, instance, options, answer before the CDCL start)
+            ("search 1, no time limit", all_soft, ["-search", "1"], True),
+            ("satimprove, no time limit", all_soft, ["-satimprove"], True),
+            ("mse alone, no time limit", all_soft, [], True),
+            ("with a time limit", all_soft, ["-search", "1", "-timeout", "100"], False),
+            ("hard clauses of its own", GREEDY, ["-search", "1"], False),
+        ]
+        for name, instance, options, early in cases:
+            with self.subTest(name):
+                run = mse_run(options + ["-maxit", "0", instance])
+                self.assertEqual(run.status, 10 if run.o_lines()[-1] != "o 0" else 30, run)
+                first_o = next(i for i, l in enumerate(run.lines) if l.startswith("o "))
+                start = next(i for i, l in enumerate(run.lines) if "glucose found start solution" in l)
+                self.assertEqual(first_o < start, early, run)
+                # The search starts from the cheaper of the two: its result
+                # is the last o line, with no fallback to an earlier answer.
+                self.assertFalse([l for l in run.lines if l.startswith("c ERROR")], run)
+                e2e.check_result(self, instance, run.stdout, status=run.status)
+
+
 class SolutionLineTest(unittest.TestCase):
     def test_the_v_line_has_one_value_per_declared_variable_in_order(self):
         cases = [

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -357,6 +358,71 @@ TEST_F(SatBasedStart, UnderVerboseTheStageChecksItsModelAndWritesBothCnfFiles) {
     EXPECT_EQ(readFile(directory + "/tmp.cnf"), "p cnf 3 2\n1 2 0\n-1 3 0\n");
     // After elimination only the resolvent x2 ∨ x3 is left.
     EXPECT_EQ(readFile(directory + "/tmp_simpl.cnf"), "p cnf 2 1\n1 2 0\n");
+}
+
+// A random 3-SAT instance near the threshold as hard clauses, with a soft
+// unit per variable (frozen, so elimination leaves the search to the solve):
+// the solve needs conflicts.
+std::string randomThreeSat(uint32_t seed) {
+    std::mt19937 random(seed);
+    const int variables = 70;
+    const int clauses = 290;
+    std::ostringstream text;
+    text << "p wcnf " << variables << " " << clauses + variables << " 1000\n";
+    for (int c = 0; c < clauses; ++c) {
+        text << "1000";
+        for (int k = 0; k < 3; ++k) {
+            const int v = static_cast<int>(random() % variables) + 1;
+            text << " " << (random() % 2 == 0 ? v : -v);
+        }
+        text << " 0\n";
+    }
+    for (int v = 1; v <= variables; ++v) text << "1 " << v << " 0\n";
+    return text.str();
+}
+
+// The conflict budget ends the solve without a model exactly when the solve
+// needs as many conflicts as it allows or more (the budget is checked at each
+// conflict); a budget above them changes nothing.
+TEST_F(SatBasedStart, TheConflictBudgetEndsTheSolveWithoutAModel) {
+    const std::string text = randomThreeSat(3);
+    read(text);
+    testing::internal::CaptureStdout();
+    StartAssignment unbounded = compute();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(unbounded.solver, nullptr);
+    ASSERT_FALSE(unbounded.stoppedAtBudget);
+    const uint64_t needed = unbounded.solver->conflictCount;
+    ASSERT_GE(needed, 2u) << "the fixture must need conflicts";
+    const BitVector model = unbounded.assignment;
+
+    struct Case {
+        const char* name;
+        uint64_t budget;
+        bool stopped;
+    };
+    for (const Case& c : {Case{"one conflict", 1, true}, Case{"as many as needed", needed, true},
+                          Case{"one more", needed + 1, false}, Case{"ample", needed * 10, false}}) {
+        SCOPED_TRACE(c.name);
+        eliminatedVariables.clear();
+        propagatedValues.clear();
+        working = MaxSatInstance();
+        original = MaxSatInstance();
+        read(text);
+        testing::internal::CaptureStdout();
+        const StartAssignment start = computeStartAssignment(working, startOriginal, original, c.budget);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(start.stoppedAtBudget, c.stopped) << out;
+        EXPECT_FALSE(start.stoppedAtDeadline);
+        ASSERT_NE(start.solver, nullptr);
+        EXPECT_EQ(start.solver->conflictLimit, 0u) << "later solves set budgets of their own";
+        if (c.stopped) {
+            EXPECT_NE(out.find("glucose did not find start solution"), std::string::npos) << out;
+            EXPECT_EQ(start.assignment, BitVector(start.assignment.size(), false));
+        } else {
+            EXPECT_EQ(start.assignment, model) << "the same solve as without a budget";
+        }
+    }
 }
 
 }  // namespace

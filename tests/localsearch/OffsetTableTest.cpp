@@ -35,3 +35,21 @@ TEST(OffsetTable, ReadsBackEveryOffsetExactly) {
         for (size_t i = 0; i < c.starts.size(); ++i) ASSERT_EQ(pushed[i], c.starts[i]) << c.name << " at " << i;
     }
 }
+
+// A table that views offsets held elsewhere reads them back exactly, holds
+// none of its own, and starting it anew makes it hold its own again.
+TEST(OffsetTable, ASharedTableReadsTheViewedOffsets) {
+    const std::vector<uint32_t> held{0, 3, 3, 10, 4000000000u};
+    OffsetTable table;
+    table.share(held);
+    EXPECT_TRUE(table.shared());
+    EXPECT_FALSE(table.wide());
+    ASSERT_EQ(table.size(), held.size());
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(table[i], held[i]) << i;
+    table.start(2, 7);
+    table.push(0);
+    table.push(7);
+    EXPECT_FALSE(table.shared());
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1], 7u);
+}

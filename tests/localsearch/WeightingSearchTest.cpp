@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Fixtures.hpp"
+#include "instance/WcnfReader.hpp"
 #include "localsearch/WeightingSolver.hpp"
 #include "run/RunState.hpp"
 
@@ -58,7 +61,9 @@ TEST(WeightingSearch, TheFlatArraysPutHardClausesFirstAndMergeDuplicates) {
         {literal(2), literal(3)}, {literal(-1)}, {literal(1), literal(-2)}, {literal(3), literal(1)}};
     ASSERT_EQ(search.numClauses(), expectedClauses.size());
     EXPECT_EQ(search.numHardClauses, 2u);
-    EXPECT_EQ(search.originalWeight, (std::vector<uint64_t>{100, 100, 5, 3}));
+    std::vector<uint64_t> weights;
+    for (uint32_t c = 0; c < search.numClauses(); ++c) weights.push_back(search.originalWeight[c]);
+    EXPECT_EQ(weights, (std::vector<uint64_t>{100, 100, 5, 3}));
     for (uint32_t c = 0; c < search.numClauses(); ++c)
         EXPECT_EQ(std::vector<ModelLiteral>(search.literalsBegin(c), search.literalsEnd(c)), expectedClauses[c]) << c;
     const std::vector<std::vector<OccurrenceEntry>> expectedOccurrences{
@@ -244,26 +249,38 @@ TEST(WeightingSearch, TiesGoToTheVariableFlippedLongestAgo) {
 }
 
 // Weights near 2^63 and soft sums near 2^64 (top 2^64 - 1, the instance's
-// total wrapping several times): every cost is exact.
+// total wrapping several times): every cost is exact, also with NuWLS
+// searching the unit x2 as the soft clause ¬x1 it stands for (x2 occurs only
+// there and in the hard clause ¬x1 ∨ ¬x2), whose cost counts x2 at its best
+// value.
 TEST(WeightingSearch, CostsNearTwoToThe64AreExact) {
     constexpr uint64_t kTop = UINT64_MAX;
     constexpr uint64_t kBig = 9223372036854775807u;  // 2^63 - 1
+    for (const bool fold : {false, true}) {
     for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
         MaxSatInstance instance = makeInstance(
             3, kTop, {{{1}, kBig}, {{2}, kBig + 1}, {{-1, -2}, kTop}, {{-1, 3}, kTop}, {{3}, kBig - 6}});
         instance.totalWeight += 5;  // a clause the instance dropped as falsified
-        WeightingSolver search(instance, settingsFor(scheme, 10000), nullptr, nullptr);
+        WeightingSettings settings = settingsFor(scheme, 10000);
+        settings.foldLabels = fold;
+        WeightingSolver search(instance, settings, nullptr, nullptr);
+        const bool folds = fold && scheme == WeightingScheme::NuWls;
+        EXPECT_EQ(search.foldedLabels.size(), folds ? 1u : 0u);
         search.initialiseWeights();
         search.loadAssignment(BitVector(3, false));
-        const WideWeight startCost = (WideWeight{1} << 64) - 1 + (kBig - 6) + 5;
+        // All false, and with the fold x2 true (¬x1 holds).
+        BitVector start(3, false);
+        start.set(1, folds);
+        const WideWeight startCost = (folds ? WideWeight{kBig} : (WideWeight{1} << 64) - 1) + (kBig - 6) + 5;
         EXPECT_EQ(search.currentCost(), startCost);
-        EXPECT_EQ(search.currentCost(), gapOf(instance, BitVector(3, false)));
+        EXPECT_EQ(search.currentCost(), gapOf(instance, start));
         search.runRound(BitVector(3, false));
         ASSERT_TRUE(search.bestIsFeasible());
         // The optimum satisfies x2 (weight 2^63) and x3 and falsifies x1.
         EXPECT_EQ(search.bestCost(), WideWeight{kBig} + 5);
         EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
         ASSERT_TRUE(search.checkInvariants());
+    }
     }
 }
 
@@ -310,6 +327,9 @@ TEST(WeightingSearch, RoundsContinueFromAGivenAssignmentKeepingTheBestAndTheCoun
     EXPECT_LE(search.bestCost(), firstBest);
 }
 
+// SPB restarts from the best with fresh weights once a round has gone
+// restartFlips flips without a new best; NuWLS, whose weights stay bounded,
+// never restarts and keeps the weights it learnt.
 TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
     const MaxSatInstance instance = randomInstance(11, 40, 160, 3);
     for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
@@ -317,10 +337,31 @@ TEST(WeightingSearch, RestartsGoBackToTheBestWithFreshWeights) {
         settings.restartFlips = 700;
         WeightingSolver search(instance, settings, nullptr, nullptr);
         search.runRound(BitVector(40, false));
-        EXPECT_GT(search.restarts, 0u);
+        EXPECT_EQ(search.restarts > 0, scheme == WeightingScheme::Spb);
         EXPECT_EQ(search.flips, 60000u);
         ASSERT_TRUE(search.bestIsFeasible());
         EXPECT_EQ(search.bestCost(), gapOf(instance, search.bestAssignment()));
+        ASSERT_TRUE(search.checkInvariants());
+    }
+}
+
+// A later round (after a SAT-based phase) starts SPB's weights afresh, as a
+// restart does, but goes on with the weights NuWLS has learnt so far.
+TEST(WeightingSearch, ALaterRoundKeepsNuWlsWeightsAndStartsSpbWeightsAfresh) {
+    const MaxSatInstance instance = randomInstance(13, 40, 160, 3);
+    for (const WeightingScheme scheme : {WeightingScheme::NuWls, WeightingScheme::Spb}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        WeightingSolver search(instance, settingsFor(scheme, 20000), nullptr, nullptr);
+        search.runRound(BitVector(40, false));
+        ASSERT_GT(search.weightUpdates, 0u);
+        const std::vector<int64_t> learnt = search.weight;
+        search.initialiseWeights();
+        const std::vector<int64_t> fresh = search.weight;
+        ASSERT_NE(learnt, fresh);
+        search.weight = learnt;
+        search.settings.maxFlips = search.flips;  // the next round only starts
+        search.runRound(search.bestAssignment());
+        EXPECT_EQ(search.weight, scheme == WeightingScheme::NuWls ? learnt : fresh);
         ASSERT_TRUE(search.checkInvariants());
     }
 }
@@ -350,3 +391,109 @@ TEST(WeightingSearch, TheRepairMovesAnInfeasibleSearchToAModelOfTheHardClauses) 
 }
 
 }  // namespace
+
+namespace {
+
+// Hard clauses first, and the soft clauses of two or more literals become
+// label clauses C | b (hard, in place) with their units (-b) at the end: the
+// reader's form, with each label's list holding its unit first.
+constexpr const char* kLabelledText =
+    "p wcnf 5 9 100\n100 1 2 0\n100 -1 3 0\n100 -2 -3 4 0\n100 -4 5 0\n"
+    "3 -1 -5 0\n2 2 5 0\n4 -3 -4 0\n1 1 0\n5 -2 4 5 0\n";
+
+MaxSatInstance readLabelled() {
+    const std::string path = testing::TempDir() + "weighting-labelled.wcnf";
+    std::ofstream(path) << kLabelledText;
+    MaxSatInstance instance;
+    testing::internal::CaptureStdout();
+    const bool read = readWcnfFile(path, instance, 2147483647);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read);
+    return instance;
+}
+
+// A random instance of clauses without a repeated variable, hard first when
+// `hardFirst`, else in drawn order.
+MaxSatInstance randomDistinct(uint32_t seed, bool hardFirst) {
+    std::mt19937 random(seed);
+    std::vector<lstest::TestClause> hard;
+    std::vector<lstest::TestClause> all;
+    const int variables = 30;
+    for (int k = 0; k < 120; ++k) {
+        lstest::TestClause clause;
+        const int length = 1 + static_cast<int>(random() % 4);
+        const int first = 1 + static_cast<int>(random() % variables);
+        for (int i = 0; i < length; ++i) {
+            const int v = (first + 7 * i - 1) % variables + 1;
+            clause.literals.push_back(random() % 2 ? v : -v);
+        }
+        clause.weight = random() % 3 == 0 ? 1000 : 1 + random() % 50;
+        (hardFirst && clause.weight == 1000 ? hard : all).push_back(clause);
+    }
+    for (int v = 1; v <= variables; ++v) all.push_back({{v}, 1});  // every variable occurs
+    hard.insert(hard.end(), all.begin(), all.end());
+    return makeInstance(variables, 1000, hard);
+}
+
+}  // namespace
+
+// Reading the instance's own arrays in place of a copy is taken exactly when
+// they have the form the search builds, and then the search takes the very
+// same steps as with a copy of its own.
+TEST(WeightingSearch, SharedInstanceArraysGiveTheSameSearchAsACopy) {
+    struct Case {
+        const char* name;
+        MaxSatInstance instance;
+        bool shareable;
+    };
+    MaxSatInstance softFirst = makeInstance(3, 100, {{{1, 2}, 4}, {{-1, 3}, 100}, {{2}, 1}, {{3}, 1}});
+    MaxSatInstance repeated = makeInstance(3, 100, {{{1, 2}, 100}, {{-1, 3, -1}, 100}, {{2}, 1}, {{3}, 1}});
+    MaxSatInstance withoutLists = randomDistinct(5, true);
+    withoutLists.occurrences.release();
+    Case cases[] = {
+        {"labelled by the reader", readLabelled(), true},
+        {"hard clauses first", randomDistinct(3, true), true},
+        {"hard clauses first, other draw", randomDistinct(4, true), true},
+        {"a soft clause before a hard one", std::move(softFirst), false},
+        {"a repeated variable", std::move(repeated), false},
+        {"no occurrence lists held", std::move(withoutLists), false},
+    };
+    ASSERT_GT(cases[0].instance.numAddedLabels, 0);
+    ASSERT_TRUE(cases[0].instance.labelListsUnitFirst);
+    for (const WeightingScheme scheme : {WeightingScheme::Spb, WeightingScheme::NuWls}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scheme == WeightingScheme::Spb ? " (SPB)" : " (NuWLS)"));
+            WeightingSettings settings = settingsFor(scheme, 20000, 7);
+            WeightingSolver copy(c.instance, settings, nullptr, nullptr);
+            settings.shareInstanceArrays = true;
+            WeightingSolver shared(c.instance, settings, nullptr, nullptr);
+            EXPECT_FALSE(copy.sharesInstanceArrays);
+            EXPECT_EQ(shared.sharesInstanceArrays, c.shareable);
+            if (c.shareable) {
+                EXPECT_EQ(shared.clauseLiterals, c.instance.clauses.literals().data());
+            }
+            ASSERT_EQ(shared.numClauses(), copy.numClauses());
+            ASSERT_EQ(shared.numHardClauses, copy.numHardClauses);
+
+            const BitVector start = randomAssignment(11, copy.numVars());
+            testing::internal::CaptureStdout();
+            const RoundEnd copyEnd = copy.runRound(start);
+            const RoundEnd sharedEnd = shared.runRound(start);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(sharedEnd, copyEnd);
+            EXPECT_GT(copy.flips, 0u);
+            EXPECT_EQ(shared.flips, copy.flips);
+            EXPECT_EQ(shared.weightUpdates, copy.weightUpdates);
+            EXPECT_EQ(shared.bestAssignment(), copy.bestAssignment());
+            EXPECT_EQ(shared.bestIsFeasible(), copy.bestIsFeasible());
+            if (copy.bestIsFeasible()) {
+                EXPECT_EQ(shared.bestCost(), copy.bestCost());
+            }
+            EXPECT_EQ(shared.value, copy.value);
+            EXPECT_EQ(shared.weight, copy.weight);
+            EXPECT_EQ(shared.decreasing.items(), copy.decreasing.items()) << "the same order of operations";
+            EXPECT_EQ(shared.falsifiedSoft.items(), copy.falsifiedSoft.items());
+            EXPECT_TRUE(shared.checkInvariants());
+        }
+    }
+}

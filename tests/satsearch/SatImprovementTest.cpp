@@ -132,6 +132,37 @@ TEST(SatImprovementRun, AlternationHandsOverUntilTheProof) {
     EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
 }
 
+// A phase given no solver loads the hard clauses into one of its own when it
+// first runs, not before, and then searches exactly as with a given one.
+TEST(SatImprovementRun, APhaseWithoutASolverBuildsItsOwnWhenItFirstRuns) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t optimum = bruteForceOptimum(instance);
+    ASSERT_NE(optimum, kNone);
+    SatInstanceLoader loader("", instance);
+    std::unique_ptr<Glucose::Solver> given = createPlainSolver(loader, true);
+    SatImprovement withSolver(instance, instance, *given, SatImprovementSettings{});
+    SatImprovement ownSolver(instance, instance, SatImprovementSettings{});
+    EXPECT_TRUE(withSolver.isSetUp());
+    EXPECT_FALSE(ownSolver.isSetUp()) << "nothing is loaded before the first phase";
+
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    BitVector improvedWith;
+    BitVector improvedOwn;
+    testing::internal::CaptureStdout();
+    const bool foundWith = withSolver.improve(start, improvedWith);
+    const bool foundOwn = ownSolver.improve(start, improvedOwn);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ownSolver.isSetUp());
+    EXPECT_EQ(foundOwn, foundWith);
+    EXPECT_EQ(ownSolver.provedOptimal(), withSolver.provedOptimal());
+    ASSERT_TRUE(foundOwn);
+    EXPECT_EQ(recount(instance, improvedOwn), recount(instance, improvedWith));
+    if (ownSolver.provedOptimal()) {
+        EXPECT_EQ(recount(instance, improvedOwn), optimum);
+    }
+}
+
 // The weighting search takes the phase's assignment as its best at once:
 // after a proof no round follows, and the run's result is the search's best.
 TEST(SatImprovementRun, TheWeightingSearchTakesTheImprovedAssignmentAsItsBest) {
