@@ -464,6 +464,8 @@ TEST(WeightingSearch, SharedInstanceArraysGiveTheSameSearchAsACopy) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (scheme == WeightingScheme::Spb ? " (SPB)" : " (NuWLS)"));
             WeightingSettings settings = settingsFor(scheme, 20000, 7);
+            // Folded labels make clauses of the search's own (below).
+            settings.foldLabels = false;
             WeightingSolver copy(c.instance, settings, nullptr, nullptr);
             settings.shareInstanceArrays = true;
             WeightingSolver shared(c.instance, settings, nullptr, nullptr);
@@ -495,5 +497,19 @@ TEST(WeightingSearch, SharedInstanceArraysGiveTheSameSearchAsACopy) {
             EXPECT_EQ(shared.falsifiedSoft.items(), copy.falsifiedSoft.items());
             EXPECT_TRUE(shared.checkInvariants());
         }
+    }
+}
+
+// A folded label's clause is not the instance's: NuWLS, which folds, then
+// builds arrays of its own, while SPB, which does not, still shares them.
+TEST(WeightingSearch, FoldedLabelsKeepTheSearchFromSharingTheInstanceArrays) {
+    const MaxSatInstance labelled = readLabelled();
+    for (const WeightingScheme scheme : {WeightingScheme::Spb, WeightingScheme::NuWls}) {
+        WeightingSettings settings = settingsFor(scheme, 20000, 7);
+        settings.shareInstanceArrays = true;
+        const WeightingSolver search(labelled, settings, nullptr, nullptr);
+        const bool folds = scheme == WeightingScheme::NuWls;
+        EXPECT_EQ(search.foldedLabels.empty(), !folds);
+        EXPECT_EQ(search.sharesInstanceArrays, !folds);
     }
 }
