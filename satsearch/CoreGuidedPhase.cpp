@@ -71,6 +71,8 @@ void CoreGuidedPhase::noteLowerBound() {
     boundPrinted_ = true;
     printedBound_ = bound;
     roseInTurn_ = true;
+    // In the units of the reported costs, like the run's proved bound.
+    provedLowerBound = std::max(provedLowerBound, bound);
     logInfo(formatText("cores: lower bound %" PRIu64, bound));
 }
 

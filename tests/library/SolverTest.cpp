@@ -57,6 +57,38 @@ TEST(LibrarySolver, RandomInstancesReachTheOptimum) {
     }
 }
 
+// The core-guided phase's bound reaches the callbacks and the result: never
+// above the optimum, and only with option cores.
+TEST(LibrarySolver, LowerBoundsOfTheCorePhaseAreReportedAndSound) {
+    for (const char* options : {"-cores -seed 3", "-seed 3"}) {
+        const bool cores = std::string(options).find("-cores") != std::string::npos;
+        std::mt19937 random(17);
+        uint64_t positiveBounds = 0;
+        for (int round = 0; round < 20; ++round) {
+            const TestInstance instance = randomInstance(random, 10, 6 + round % 3 * 4, 14, round % 2 ? 9 : 1000);
+            const std::optional<uint64_t> optimum = bruteForceOptimum(instance);
+            if (!optimum) continue;
+            anymaxsat::Solver solver;
+            addTo(solver, instance);
+            std::vector<uint64_t> bounds;
+            solver.on_improve([&](const anymaxsat::Improvement& improvement) {
+                bounds.push_back(improvement.lower_bound);
+            });
+            const anymaxsat::Result result = solveWith(solver, options);
+            SCOPED_TRACE(std::string(options) + ", round " + std::to_string(round));
+            for (const uint64_t bound : bounds) {
+                EXPECT_LE(bound, *optimum);
+                if (bound > 0) ++positiveBounds;
+            }
+            EXPECT_LE(result.lower_bound, *optimum);
+        }
+        if (cores)
+            EXPECT_GT(positiveBounds, 0u) << "no improvement carried a bound of the core phase";
+        else
+            EXPECT_EQ(positiveBounds, 0u);
+    }
+}
+
 TEST(LibrarySolver, WeightsNearTheSixtyFourBitLimit) {
     // Two soft clauses that cannot both hold, weights whose sum needs 63 bits.
     TestInstance instance{2, {{{1, 2}, 0}, {{-1}, uint64_t{1} << 62}, {{-2}, (uint64_t{1} << 62) + 5}, {{1, -2}, 7}}};
