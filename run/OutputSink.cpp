@@ -18,19 +18,23 @@ void writeOutput(std::string_view text, bool flush) {
     if (threadSink->write != nullptr) threadSink->write(threadSink->context, text);
 }
 
+std::string formatArguments(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
 void printOutput(const char* format, ...) {
     va_list args;
     va_start(args, format);
     if (threadSink == nullptr) {
         std::vfprintf(stdout, format, args);
     } else if (threadSink->write != nullptr) {
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-        if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-        threadSink->write(threadSink->context, text);
+        threadSink->write(threadSink->context, formatArguments(format, args));
     }
     va_end(args);
 }

@@ -9,6 +9,8 @@
 // has none. The choice is per thread, so that one thread's solve never
 // writes into another thread's sink.
 
+#include <cstdarg>
+#include <string>
 #include <string_view>
 
 // Receives each piece of text as it would be written to standard output.
@@ -22,6 +24,9 @@ struct OutputSink {
 // Writes `text` to the calling thread's sink (standard output when none is
 // installed). `flush` flushes standard output afterwards.
 void writeOutput(std::string_view text, bool flush = false);
+
+// The text that vprintf would write for `format` and `args` (which it uses up).
+std::string formatArguments(const char* format, va_list args);
 
 // printf-style text to the calling thread's sink.
 void printOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
