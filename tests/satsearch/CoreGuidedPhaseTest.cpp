@@ -22,6 +22,7 @@
 #include "satsearch/CoreGuidedPhase.hpp"
 #include "satsearch/RandomInstances.hpp"
 #include "satsearch/SearchRounds.hpp"
+#include "satsearch/StandingSearch.hpp"
 
 namespace {
 
@@ -240,19 +241,6 @@ TEST(CoreGuidedPhaseFixtures, ATinyClauseLimitEndsThePhaseWithAValidBound) {
     EXPECT_GT(gaveUp, 0);
     bestProvedOptimal.store(false);
 }
-
-// A search that never improves by itself and takes what the phase hands back.
-class StandingSearch : public SearchRounds {
-public:
-    explicit StandingSearch(BitVector start) : best_(std::move(start)) {}
-    bool runRound(int64_t) override { return ++rounds < 50; }
-    BitVector bestAssignment() const override { return best_; }
-    void continueFrom(const BitVector& improved) override { best_ = improved; }
-    int rounds = 0;
-
-private:
-    BitVector best_;
-};
 
 TEST(CoreGuidedPhaseFixtures, TheAlternationEndsAtTheProof) {
     std::mt19937 random(5);

@@ -18,8 +18,9 @@
 #include "localsearch/WeightingSolver.hpp"
 #include "pipeline/InstanceBuilder.hpp"
 #include "pipeline/SatImprovementRun.hpp"
-#include "satsearch/SatImprovement.hpp"
 #include "satsearch/RandomInstances.hpp"
+#include "satsearch/SatImprovement.hpp"
+#include "satsearch/StandingSearch.hpp"
 
 namespace {
 
@@ -90,29 +91,6 @@ INSTANTIATE_TEST_SUITE_P(WeightsAndLimits, SatImprovementTest,
                                            PhaseCase{"weighted", 60, 0, true},
                                            PhaseCase{"wide weights", 1000000, 0, true},
                                            PhaseCase{"coarsened", 500, 40, false}));
-
-// A search that never improves by itself: it stalls at once every round
-// (the stall limit must grow when the alternation asks for longer rounds) and
-// takes whatever the phase hands back.
-class StandingSearch : public SearchRounds {
-public:
-    explicit StandingSearch(BitVector start) : best_(std::move(start)) {}
-    bool runRound(int64_t stallLimit) override {
-        ++rounds;
-        EXPECT_GE(stallLimit, kFirstStallLimit);
-        return rounds < 50;
-    }
-    BitVector bestAssignment() const override { return best_; }
-    void continueFrom(const BitVector& improved) override {
-        ++resumes;
-        best_ = improved;
-    }
-    int rounds = 0;
-    int resumes = 0;
-
-private:
-    BitVector best_;
-};
 
 TEST(SatImprovementRun, AlternationHandsOverUntilTheProof) {
     std::mt19937 random(7);
