@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "anymaxsat/anymaxsat.hpp"
+#include "FuzzReplay.hpp"
 
 namespace {
 
@@ -117,21 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 #ifndef API_FUZZ_WITH_LIBFUZZER
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        FILE* in = std::fopen(argv[i], "rb");
-        if (in == nullptr) {
-            std::fprintf(stderr, "cannot open %s\n", argv[i]);
-            return 2;
-        }
-        std::string bytes;
-        char buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-        std::fclose(in);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        std::printf("replayed %s\n", argv[i]);
-    }
-    return 0;
-}
+// Replay mode: each argument is a saved input.
+int main(int argc, char** argv) { return replayFuzzInputs(argc, argv, LLVMFuzzerTestOneInput); }
 #endif
