@@ -23,7 +23,6 @@ Exit status 1 when a result is rejected or a cost differs.
 """
 
 import argparse
-import csv
 import glob
 import os
 import subprocess
@@ -33,13 +32,14 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHECK = os.path.join(ROOT, "tools", "check-result")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from benchdata import manifest_rows  # noqa: E402
 
 
 def instances(folder):
-    manifest = os.path.join(folder, "MANIFEST.tsv")
-    if os.path.exists(manifest):
-        with open(manifest) as f:
-            return [os.path.join(folder, row["file"]) for row in csv.DictReader(f, delimiter="\t")]
+    rows = manifest_rows(folder)
+    if rows is not None:
+        return [os.path.join(folder, row["file"]) for row in rows]
     return sorted(glob.glob(os.path.join(folder, "*.wcnf*")))
 
 

@@ -39,6 +39,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import solverrun  # noqa: E402
+from benchdata import manifest_rows  # noqa: E402
 import wcnfformat  # noqa: E402
 
 PEERS = ("nuwls", "nosat")
@@ -51,15 +52,14 @@ def instances_of(path):
         for suffix in (".gz", ".wcnf", ".old"):
             name = name[:-len(suffix)] if name.endswith(suffix) else name
         return [(name, path)]
-    manifest = os.path.join(path, "MANIFEST.tsv")
-    if not os.path.exists(manifest):
+    manifest = manifest_rows(path)
+    if manifest is None:
         return [(n.split(".wcnf")[0], os.path.join(path, n))
                 for n in sorted(os.listdir(path)) if ".wcnf" in n]
     rows = []
-    with open(manifest, newline="") as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            file = row["file"] if row["format"] == "old" else row["name"] + ".old.wcnf.gz"
-            rows.append((row["name"], os.path.join(path, file)))
+    for row in manifest:
+        file = row["file"] if row["format"] == "old" else row["name"] + ".old.wcnf.gz"
+        rows.append((row["name"], os.path.join(path, file)))
     return rows
 
 

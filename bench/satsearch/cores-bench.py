@@ -38,6 +38,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 CHECKER = os.path.join(ROOT, "tools", "check-result")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from benchdata import manifest_rows  # noqa: E402
 SETS = {
     "cores": ["-mse", "-search", "1", "-satimprove", "-cores"],
     "baseline": ["-mse", "-search", "1", "-satimprove"],
@@ -46,9 +48,10 @@ BOUND = re.compile(r"^c .*\blower bound (\d+)$")
 
 
 def read_manifest(folder):
-    with open(os.path.join(folder, "MANIFEST.tsv")) as f:
-        return [(row["name"], os.path.join(folder, row["file"]))
-                for row in csv.DictReader(f, delimiter="\t")]
+    rows = manifest_rows(folder)
+    if rows is None:
+        sys.exit(f"{folder} has no MANIFEST.tsv")
+    return [(row["name"], os.path.join(folder, row["file"])) for row in rows]
 
 
 def read_peers(path, limit):
