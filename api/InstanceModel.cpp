@@ -30,16 +30,14 @@ void InstanceModel::addClause(std::span<const int32_t> clause, uint64_t weight, 
     literals.insert(literals.end(), clause.begin(), clause.end());
     lengths.push_back(static_cast<uint32_t>(clause.size()));
     this->hard.push_back(hard);
-    if (hard) {
-        ++hardCount;
-    } else {
+    if (!hard) {
         weights.push_back(weight);
         softWeightSum += weight;
     }
 }
 
 InstanceModel::Mark InstanceModel::mark() const {
-    return {lengths.size(), literals.size(), weights.size(), hardCount, highestVariable, softWeightSum, topStated, statedTop};
+    return {lengths.size(), literals.size(), weights.size(), highestVariable, softWeightSum, topStated, statedTop};
 }
 
 void InstanceModel::rollBack(const Mark& m) {
@@ -47,7 +45,6 @@ void InstanceModel::rollBack(const Mark& m) {
     hard.resize(m.clauses);
     weights.resize(m.softCount);
     literals.resize(m.literals);
-    hardCount = m.hardCount;
     highestVariable = m.highestVariable;
     softWeightSum = m.softWeightSum;
     topStated = m.topStated;

@@ -18,7 +18,6 @@ struct InstanceModel {
     std::vector<uint64_t> weights;   // per soft clause, in order
     int32_t highestVariable = 0;     // in a clause, or declared by a file
     uint64_t softWeightSum = 0;
-    size_t hardCount = 0;
     bool topStated = false;          // a file's p line stated the top weight
     uint64_t statedTop = 0;
 
@@ -28,11 +27,12 @@ struct InstanceModel {
     void addClause(std::span<const int32_t> clause, uint64_t weight, bool hard);
 
     size_t clauseCount() const { return lengths.size(); }
+    size_t hardCount() const { return lengths.size() - weights.size(); }
 
     // Undoes every clause added after `clauses` clauses were there (a file
     // that failed half-way).
     struct Mark {
-        size_t clauses, literals, softCount, hardCount;
+        size_t clauses, literals, softCount;
         int32_t highestVariable;
         uint64_t softWeightSum;
         bool topStated;
