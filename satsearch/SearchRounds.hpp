@@ -50,6 +50,8 @@ inline constexpr int64_t kLargestSearchRatio = 1 << 20;
 struct SearchTurns {
     SatImprovement* improvement = nullptr;
     CoreGuidedPhase* cores = nullptr;
+
+    bool any() const { return improvement != nullptr || cores != nullptr; }
 };
 
 // Alternates any search in rounds with the phases until the search ends.
