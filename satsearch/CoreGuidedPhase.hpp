@@ -87,7 +87,6 @@ public:
     uint64_t levelCount = 0;                    // stratification levels that were satisfiable
     uint64_t coresBeforeFirstRelaxation = 0;    // the disjoint cores of the first round
     uint64_t exhaustedSteps = 0;                // bound rises by core exhaustion
-    uint64_t hardenedAssumptions = 0;           // entries assumed by hardening in the last solve
     uint64_t encodingClauses = 0;               // clauses of all totalizers
 
 private:

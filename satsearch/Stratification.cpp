@@ -30,16 +30,10 @@ void CoreGuidedPhase::collectAssumptions() {
     const bool hardening = settings_.harden && upperBound_ != SoftLiterals::kInfeasible && lowerBound_ < upperBound_;
     const uint64_t slack = hardening ? upperBound_ - lowerBound_ : 0;
     order_.clear();
-    hardenedAssumptions = 0;
     for (uint32_t e = 0; e < entries_.size(); ++e) {
         const uint64_t weight = entries_[e].weight;
         if (weight == 0 || excluded_[e]) continue;
-        if (weight >= threshold_) {
-            order_.push_back(e);
-        } else if (hardening && weight > slack) {
-            order_.push_back(e);
-            ++hardenedAssumptions;
-        }
+        if (weight >= threshold_ || (hardening && weight > slack)) order_.push_back(e);
     }
     // Heaviest first: the solver assigns the assumptions in order, so the
     // heavy entries are set before the light ones and propagate into them.
