@@ -120,6 +120,9 @@ private:
     void collectAssumptions();
     // After a satisfiable answer: false when every entry was assumed.
     bool lowerThreshold();
+    // upperBound - lowerBound while hardening applies, else 0: entries
+    // heavier than it are assumed at every level.
+    uint64_t hardeningSlack() const;
 
     // --- OllRelaxation.cpp: cores and totalizers ---
     // The entries of the failed assumptions in core_ (cleared when none).
