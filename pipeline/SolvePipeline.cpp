@@ -158,7 +158,7 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     activeLocalSearch = search;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phases.improvement != nullptr || phases.cores != nullptr)
+    if (phases.any())
         solveWithSatImprovement(*search, phases, std::move(start));
     else
         search->solve(std::move(start));
@@ -198,7 +198,7 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
-    if (phases.improvement != nullptr || phases.cores != nullptr)
+    if (phases.any())
         runWeightingWithSatImprovement(*search, phases, start);
     else
         search->runRound(start);

@@ -87,7 +87,6 @@ public:
     uint64_t levelCount = 0;                    // stratification levels that were satisfiable
     uint64_t coresBeforeFirstRelaxation = 0;    // the disjoint cores of the first round
     uint64_t exhaustedSteps = 0;                // bound rises by core exhaustion
-    uint64_t hardenedAssumptions = 0;           // entries assumed by hardening in the last solve
     uint64_t encodingClauses = 0;               // clauses of all totalizers
 
 private:
@@ -121,6 +120,9 @@ private:
     void collectAssumptions();
     // After a satisfiable answer: false when every entry was assumed.
     bool lowerThreshold();
+    // upperBound - lowerBound while hardening applies, else 0: entries
+    // heavier than it are assumed at every level.
+    uint64_t hardeningSlack() const;
 
     // --- OllRelaxation.cpp: cores and totalizers ---
     // The entries of the failed assumptions in core_ (cleared when none).

@@ -1,17 +1,17 @@
 #pragma once
-// What the SAT-based improvement needs from a local search: a search that
-// runs in rounds, hands over its best assignment when it stalls, and goes on
-// from a better assignment found in between.
+// What the SAT-based phases need from a local search: a search that runs in
+// rounds, hands over its best assignment when it stalls, and goes on from a
+// better assignment found in between.
 //
 // Assignments hold one bit per internal variable of the working instance.
 // A search plugs in by implementing these three calls (the pipeline does it
 // for both local searches, in SatImprovementRun.cpp) and running
-// alternateWithSatImprovement on it.
+// alternateWithPhases on it.
 //
 // The rule of the hand-over: the search runs until it has gone a stall limit
 // of its steps without a new best and, since the last phase ended, for at
-// least `searchRatio` times as long as that phase took; then one SAT-based
-// improvement phase runs from its best, and the search goes on from the
+// least `searchRatio` times as long as that phase took; then the SAT-based
+// phases take their turn from its best, and the search goes on from the
 // improved assignment, or from where it stood when the phase found nothing.
 // The stall limit starts at kFirstStallLimit steps and the ratio at 1; both
 // double after every phase that finds nothing (so phases that do not pay
@@ -50,6 +50,8 @@ inline constexpr int64_t kLargestSearchRatio = 1 << 20;
 struct SearchTurns {
     SatImprovement* improvement = nullptr;
     CoreGuidedPhase* cores = nullptr;
+
+    bool any() const { return improvement != nullptr || cores != nullptr; }
 };
 
 // Alternates any search in rounds with the phases until the search ends.

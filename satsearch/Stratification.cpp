@@ -26,20 +26,18 @@ void CoreGuidedPhase::initialiseThreshold() {
     for (const Entry& entry : entries_) threshold_ = std::max(threshold_, entry.weight);
 }
 
-void CoreGuidedPhase::collectAssumptions() {
+uint64_t CoreGuidedPhase::hardeningSlack() const {
     const bool hardening = settings_.harden && upperBound_ != SoftLiterals::kInfeasible && lowerBound_ < upperBound_;
-    const uint64_t slack = hardening ? upperBound_ - lowerBound_ : 0;
+    return hardening ? upperBound_ - lowerBound_ : 0;
+}
+
+void CoreGuidedPhase::collectAssumptions() {
+    const uint64_t slack = hardeningSlack();
     order_.clear();
-    hardenedAssumptions = 0;
     for (uint32_t e = 0; e < entries_.size(); ++e) {
         const uint64_t weight = entries_[e].weight;
         if (weight == 0 || excluded_[e]) continue;
-        if (weight >= threshold_) {
-            order_.push_back(e);
-        } else if (hardening && weight > slack) {
-            order_.push_back(e);
-            ++hardenedAssumptions;
-        }
+        if (weight >= threshold_ || (slack > 0 && weight > slack)) order_.push_back(e);
     }
     // Heaviest first: the solver assigns the assumptions in order, so the
     // heavy entries are set before the light ones and propagate into them.
@@ -50,11 +48,10 @@ void CoreGuidedPhase::collectAssumptions() {
 }
 
 bool CoreGuidedPhase::lowerThreshold() {
-    const bool hardening = settings_.harden && upperBound_ != SoftLiterals::kInfeasible && lowerBound_ < upperBound_;
-    const uint64_t slack = hardening ? upperBound_ - lowerBound_ : 0;
+    const uint64_t slack = hardeningSlack();
     uint64_t next = 0;
     for (const Entry& entry : entries_)
-        if (entry.weight > 0 && entry.weight < threshold_ && !(hardening && entry.weight > slack))
+        if (entry.weight > 0 && entry.weight < threshold_ && !(slack > 0 && entry.weight > slack))
             next = std::max(next, entry.weight);
     if (next == 0) return false;
     ++levelCount;
