@@ -8,12 +8,7 @@
 namespace Glucose {
 
 void ProofWriter::write(bool deletion, const Literal* lits, uint32_t count) {
-    if (deletion) {
-        buffer_ += "d ";
-        ++deletions;
-    } else {
-        ++additions;
-    }
+    if (deletion) buffer_ += "d ";
     char digits[16];
     for (uint32_t i = 0; i < count; ++i) {
         const auto end = std::to_chars(digits, digits + sizeof digits, dimacsOf(lits[i])).ptr;

@@ -39,9 +39,6 @@ public:
     void addEmptyClause() { write(false, nullptr, 0); }
     void flush();
 
-    uint64_t additions = 0;
-    uint64_t deletions = 0;
-
 private:
     void write(bool deletion, const Literal* lits, uint32_t count);
 

@@ -176,6 +176,8 @@ public:
     // Discards the satisfied clauses of the list and drops them, together
     // with clauses discarded earlier, from it (order of the rest kept).
     void dropSatisfiedClauses(SolverVector<ClauseRef>& clauses);
+    // Drops the clauses discarded since they were listed (order kept).
+    void dropDiscardedClauses(SolverVector<ClauseRef>& clauses);
     void rebuildDecisionHeap();
     // The one-time strategy adaptation at the 100000th conflict; false when
     // the time limit stopped the call instead.

@@ -22,6 +22,14 @@ void Solver::dropSatisfiedClauses(SolverVector<ClauseRef>& clauses) {
     clauses.truncate(kept);
 }
 
+void Solver::dropDiscardedClauses(SolverVector<ClauseRef>& clauses) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < clauses.size(); ++i) {
+        if (clauseArena[clauses[i]].mark() != 1) clauses[kept++] = clauses[i];
+    }
+    clauses.truncate(kept);
+}
+
 void Solver::rebuildDecisionHeap() {
     decisionHeap.build(numberOfVariables(),
                        [this](Variable v) { return decisionFlags[v] && assignment[v] == truthUndefined; });

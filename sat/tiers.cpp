@@ -51,11 +51,7 @@ void Solver::reduceByTiers() {
         discardClause(candidates[i]);
         ++statisticsCounters[Statistic::discardedLearnts];
     }
-    int32_t kept = 0;
-    for (int32_t i = 0; i < learntClauses.size(); ++i) {
-        if (clauseArena[learntClauses[i]].mark() != 1) learntClauses[kept++] = learntClauses[i];
-    }
-    learntClauses.truncate(kept);
+    dropDiscardedClauses(learntClauses);
     checkGarbage(wasteFraction);
 
     ++modes.reductions;

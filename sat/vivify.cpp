@@ -77,13 +77,8 @@ bool Solver::vivifyClauses() {
     for (Variable v = 0; v < numberOfVariables(); ++v) phasePreference[v] = savedPhases[v];
 
     if (anyChanged) {
-        for (SolverVector<ClauseRef>* list : {&learntClauses, &clauseList}) {
-            int32_t kept = 0;
-            for (int32_t i = 0; i < list->size(); ++i) {
-                if (clauseArena[(*list)[i]].mark() != 1) (*list)[kept++] = (*list)[i];
-            }
-            list->truncate(kept);
-        }
+        dropDiscardedClauses(learntClauses);
+        dropDiscardedClauses(clauseList);
         checkGarbage(wasteFraction);
     }
     modes.propagationsAtVivify = statisticsCounters[Statistic::propagations];
