@@ -39,14 +39,12 @@ public:
         if (wide_) wideOffsets_.reserve(count);
         else narrowOffsets_.reserve(count);
         narrow_ = narrowOffsets_.data();
-        wide64_ = wideOffsets_.data();
         size_ = 0;
     }
     void push(uint64_t offset) {
         assert(wide_ || offset <= 0xFFFFFFFFu);
         if (wide_) {
             wideOffsets_.push_back(offset);
-            wide64_ = wideOffsets_.data();
         } else {
             narrowOffsets_.push_back(static_cast<uint32_t>(offset));
             narrow_ = narrowOffsets_.data();
@@ -59,13 +57,12 @@ public:
         freeStorage(wideOffsets_);
         wide_ = false;
         narrow_ = offsets.data();
-        wide64_ = nullptr;
         size_ = offsets.size();
     }
 
     uint64_t operator[](size_t i) const {
         assert(i < size());
-        return wide_ ? wide64_[i] : narrow_[i];
+        return wide_ ? wideOffsets_[i] : narrow_[i];
     }
     size_t size() const { return size_; }
     bool wide() const { return wide_; }
@@ -76,7 +73,6 @@ private:
     std::vector<uint32_t> narrowOffsets_;  // the offsets, when the total fits in 32 bits
     std::vector<uint64_t> wideOffsets_;    // the offsets otherwise
     const uint32_t* narrow_ = nullptr;     // the 32-bit offsets read: narrowOffsets_ or shared ones
-    const uint64_t* wide64_ = nullptr;     // wideOffsets_
     size_t size_ = 0;
     bool wide_ = false;
 };

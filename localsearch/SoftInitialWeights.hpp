@@ -37,7 +37,6 @@ public:
         assert(c >= firstSoft_);
         return wide_ ? wideValues_[c - firstSoft_] : narrow_[c - firstSoft_];
     }
-    bool wide() const { return wide_; }
 
 private:
     std::vector<int32_t> narrow_;      // the values, when every one fits in 32 bits

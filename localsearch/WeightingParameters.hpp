@@ -19,8 +19,9 @@ struct WeightingSettings {
     // Flips without any assignment that satisfies every hard clause after
     // which the CDCL repair is called (0: never).
     uint64_t repairFlips = 2000000;
-    // restartflips: flips without a new best after which the search
-    // restarts from the best assignment with fresh weights (0: never).
+    // restartflips: flips without a new best after which SPB restarts
+    // from the best assignment with fresh weights (0: never; NuWLS never
+    // restarts).
     uint64_t restartFlips = 5000000;
     bool verbose = false;                 // verbose: a line per repair
     // The search may read the instance's clause and occurrence arrays in

@@ -42,11 +42,13 @@
 //     recording the current assignment sets only those.
 //
 // The search runs in rounds (runRound): a round starts from a given
-// assignment with fresh weights and runs until a limit, a stop request, a
-// stall or an assignment that satisfies every clause; the best assignment,
-// the flip count and the statistics carry over to the next round. Within a
-// round, settings.restartFlips flips without a new best restart the search
-// from the best assignment with fresh weights, and settings.repairFlips
+// assignment and runs until a limit, a stop request, a stall or an
+// assignment that satisfies every clause; the best assignment, the flip
+// count and the statistics carry over to the next round. The first round
+// starts with fresh weights, and so does every SPB round; a later NuWLS
+// round goes on with the weights learnt so far. Within an SPB round,
+// settings.restartFlips flips without a new best restart the search from
+// the best assignment with fresh weights; in any round settings.repairFlips
 // flips without a feasible assignment call the CDCL repair.
 //
 // Costs are exact: original weights are 64-bit and every sum of them is
