@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Fixtures.hpp"
 #include "instance/WcnfReader.hpp"
 #include "localsearch/WeightingSolver.hpp"
@@ -402,7 +404,8 @@ constexpr const char* kLabelledText =
     "3 -1 -5 0\n2 2 5 0\n4 -3 -4 0\n1 1 0\n5 -2 4 5 0\n";
 
 MaxSatInstance readLabelled() {
-    const std::string path = testing::TempDir() + "weighting-labelled.wcnf";
+    // The process id keeps tests that run side by side off each other's file.
+    const std::string path = testing::TempDir() + "weighting-labelled-" + std::to_string(getpid()) + ".wcnf";
     std::ofstream(path) << kLabelledText;
     MaxSatInstance instance;
     testing::internal::CaptureStdout();
