@@ -51,6 +51,28 @@ void InstanceModel::rollBack(const Mark& m) {
     statedTop = m.statedTop;
 }
 
+bool InstanceModel::evaluate(const std::vector<bool>& model, uint64_t& cost) const {
+    cost = 0;
+    size_t literal = 0;
+    size_t soft = 0;
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        bool satisfied = false;
+        for (const size_t end = literal + lengths[k]; literal < end; ++literal) {
+            const int32_t l = literals[literal];
+            const auto variable = static_cast<size_t>(l < 0 ? -static_cast<int64_t>(l) : l);
+            const bool value = variable <= model.size() && model[variable - 1];
+            satisfied = satisfied || value == (l > 0);
+        }
+        if (hard[k]) {
+            if (!satisfied) return false;
+        } else {
+            if (!satisfied) cost += weights[soft];
+            ++soft;
+        }
+    }
+    return true;
+}
+
 void InstanceModel::writeWcnf(MemoryFile& file) const {
     const uint64_t top = topStated && statedTop > softWeightSum ? statedTop : softWeightSum + 1;
     MemoryFileWriter out(file);

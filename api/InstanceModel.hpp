@@ -41,6 +41,11 @@ struct InstanceModel {
     Mark mark() const;
     void rollBack(const Mark& mark);
 
+    // The weight of the soft clauses `model` falsifies (model[v - 1] the
+    // value of variable v, false beyond its end) into `cost`; false when it
+    // falsifies a hard clause.
+    bool evaluate(const std::vector<bool>& model, uint64_t& cost) const;
+
     // "p wcnf VARS CLAUSES TOP" and one line per clause. The hard weight is
     // the one a file stated when it still exceeds the soft sum, else the
     // soft sum plus 1, the one the reader gives such a file.

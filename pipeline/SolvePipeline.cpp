@@ -19,6 +19,7 @@
 #include "pipeline/EvaluationOutput.hpp"
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/HeapRelease.hpp"
+#include "pipeline/ImprovedAssignment.hpp"
 #include "pipeline/LabelPolish.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
@@ -151,6 +152,9 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     const int64_t setupStart = elapsedMilliseconds();
     run.srSearch = std::make_unique<SrSolver>(run.workingInstance, parameters, run.satSolver.get(), repairInstance);
     SrSolver* search = run.srSearch.get();
+    improvementSources.srSearch = search;
+    improvementSources.searchHolder = ImprovementHolder::SrSearch;
+    improvementSources.holder = ImprovementHolder::SrSearch;
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
@@ -163,6 +167,7 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     else
         search->solve(std::move(start));
     CALLGRIND_STOP_INSTRUMENTATION;
+    improvementSources.holder = ImprovementHolder::None;
     return search->currentAssignment;
 }
 
@@ -195,6 +200,9 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     run.weightingSearch =
         std::make_unique<WeightingSolver>(workingInstance, settings, run.satSolver.get(), repairInstance);
     WeightingSolver* search = run.weightingSearch.get();
+    improvementSources.weightingSearch = search;
+    improvementSources.searchHolder = ImprovementHolder::WeightingSearch;
+    improvementSources.holder = ImprovementHolder::WeightingSearch;
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
@@ -203,6 +211,8 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     else
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
+    improvementSources.holder = ImprovementHolder::None;
+    improvementSources.weightingSearch = nullptr;
     search->printStatistics();
     run.weightingResult = search->bestAssignment();
     // Nothing refers to the search any more (the termination handler knows
@@ -257,6 +267,15 @@ BitVector deriveOriginalAssignment(const MaxSatInstance& instance,
 }
 
 namespace {
+
+// What the assignments of the improvements are read against once the start
+// is there (ImprovedAssignment.hpp).
+void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolver) {
+    improvementSources.working = &run.workingInstance;
+    improvementSources.original = run.originalInstance.originalToInternal.empty() ? nullptr : &run.originalInstance;
+    improvementSources.originalStart = &run.originalAssignment;
+    improvementSources.preprocessing = Solvers::elim.value ? preprocessingSolver : nullptr;
+}
 
 // The whole run; ends by endRunImmediately (a library's solve: RunEnded)
 // or a failure.
@@ -380,7 +399,12 @@ namespace {
         BitVector start = run.originalAssignment;
         mapResultToOriginal(workingInstance, run.initialAssignment, start);
         const ResultVerdict verdict = judgeResult(checkInstance, start);
+        noteImprovementBasis(run, preprocessingSolver);
+        improvementSources.start = &start;
+        improvementSources.holder = ImprovementHolder::Start;
         if (verdict.hardSatisfied) reportImprovedCost(verdict.cost);
+        improvementSources.holder = ImprovementHolder::None;
+        improvementSources.start = nullptr;
     }
 
     if (evaluation) {
@@ -441,6 +465,15 @@ namespace {
         }
     }
 
+    // The SAT-based phases report models of the run's solver; the
+    // improvement phase on a solver of its own hands them over only.
+    if (run.phases.any()) {
+        improvementSources.phaseHolder =
+            run.satSolver != nullptr ? ImprovementHolder::SolverModel : ImprovementHolder::HandOver;
+        improvementSources.phaseSolver = run.satSolver.get();
+        improvementSources.softLiterals = run.softLiterals.get();
+    }
+
     int64_t setupMilliseconds = 0;
     MaxSatInstance* repairInstance = withoutSolver ? nullptr : &checkInstance;
     BitVector& result = Solvers::search.value == 1
@@ -471,13 +504,16 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
     // The CDCL start's record of the variables it removed, from a run before.
     eliminatedVariables.clear();
     propagatedValues.clear();
+    clearImprovementSources();
     auto run = std::make_unique<SolveRun>();
     try {
         runPipeline(instanceFile, *run, &result.outcome);
     } catch (const RunEnded&) {
     }
-    // The handler's pointer must not outlive the search.
+    // The handler's pointer must not outlive the search, nor the
+    // improvements' sources the run.
     activeLocalSearch = nullptr;
+    clearImprovementSources();
     eliminatedVariables = {};
     propagatedValues = {};
     if (result.outcome.feasible) {
