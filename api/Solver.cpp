@@ -253,7 +253,7 @@ void Solver::read(std::istream& in) {
 
 int32_t Solver::num_vars() const { return state_->model.highestVariable; }
 size_t Solver::num_hard() const { return state_->model.hardCount(); }
-size_t Solver::num_soft() const { return state_->model.weights.size(); }
+size_t Solver::num_soft() const { return state_->model.softCount; }
 
 void Solver::set_options(const std::string& words) {
     std::vector<std::string> split = splitOptionWords(words);
