@@ -26,7 +26,8 @@ public:
     static constexpr size_t kBlockBytes = size_t{1} << 16;
 
     void push(uint8_t byte) {
-        if (size_ == blocks_.size() * kBlockBytes) blocks_.push_back(std::make_unique<uint8_t[]>(kBlockBytes));
+        if (size_ == blocks_.size() * kBlockBytes)
+            blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes));
         blocks_[size_ / kBlockBytes][size_ % kBlockBytes] = byte;
         ++size_;
     }

@@ -277,9 +277,12 @@ void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolve
     improvementSources.preprocessing = Solvers::elim.value ? preprocessingSolver : nullptr;
 }
 
-// The whole run; ends by endRunImmediately (a library's solve: RunEnded)
-// or a failure.
-[[noreturn]] void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome) {
+// The whole run. A normal end returns (the caller ends the process, a
+// library's solve returns too: an exception thrown for it would make its
+// caller's process load the unwinding tables of the whole library, some
+// hundreds of kilobytes resident, at the end of a first solve). The form
+// of option mse ends in finishEvaluationRun, failures through failRun.
+void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome) {
     std::srand(static_cast<unsigned>(Solvers::seed.value));
     logInfo("start maxsat solver");
 
@@ -299,7 +302,7 @@ void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolve
         // instance to search and no assignment to print.
         logWarning("no solution found: reading the instance stopped at the time limit");
         if (evaluation) finishEvaluationRun(run.workingInstance, run.answer, nullptr);
-        endRunImmediately();
+        return;
     }
     MaxSatInstance& workingInstance = run.workingInstance;
     logInfo(formatText("model has nClauses: %d nVars: %d", workingInstance.nClauses,
@@ -497,7 +500,10 @@ void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolve
 
 }  // namespace
 
-void solveInstanceFile(const std::string& instanceFile) { runPipeline(instanceFile, *new SolveRun, nullptr); }
+void solveInstanceFile(const std::string& instanceFile) {
+    runPipeline(instanceFile, *new SolveRun, nullptr);
+    endRunImmediately();
+}
 
 LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
     LibraryRunResult result;
