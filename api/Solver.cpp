@@ -19,6 +19,7 @@
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "options/OptionTable.hpp"
+#include "pipeline/HeapRelease.hpp"
 #include "pipeline/ImprovedAssignment.hpp"
 #include "pipeline/SolvePipeline.hpp"
 #include "run/ImprovementReport.hpp"
@@ -290,6 +291,9 @@ Result Solver::solve() {
         ~ClearInterrupt() { state.interrupted.store(false); }
     } clearInterrupt{state};
 
+    // What the caller freed before (a file read, its own parse) leaves the
+    // heap before the solve builds its instance on top of it.
+    releaseFreeHeapPages();
     MemoryFile instance;
     state.model.writeWcnf(instance);
 
