@@ -29,6 +29,11 @@ void MemoryFile::append(std::string_view bytes) {
     }
 }
 
+void MemoryFile::clear() {
+    // A failure leaves the text in place, which costs memory only.
+    if (ftruncate(descriptor_, 0) != 0) return;
+}
+
 void MemoryFileWriter::put(std::string_view text) {
     if (text.size() > kPiece - used_) {
         flush();

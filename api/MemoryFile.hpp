@@ -16,6 +16,8 @@ public:
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     void append(std::string_view bytes);
+    // Drops the contents (their pages go back to the system).
+    void clear();
     const std::string& path() const { return path_; }
 
 private:

@@ -322,7 +322,10 @@ Result Solver::solve() {
         SolveWatcher watcher(state, state.limits.seconds);
         if (state.interrupted.load()) stopRunningStages();
         try {
-            run = solveInstanceForLibrary(instance.path());
+            // The text leaves memory as soon as the reader has built the
+            // solve's instance from it.
+            const InstanceReadNotice read{[](void* file) { static_cast<MemoryFile*>(file)->clear(); }, &instance};
+            run = solveInstanceForLibrary(instance.path(), read);
         } catch (const RunFailure& failure) {
             resetRunState();
             throw Error(failure.what());

@@ -282,7 +282,7 @@ void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolve
 // caller's process load the unwinding tables of the whole library, some
 // hundreds of kilobytes resident, at the end of a first solve). The form
 // of option mse ends in finishEvaluationRun, failures through failRun.
-void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome) {
+void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome, InstanceReadNotice read = {}) {
     std::srand(static_cast<unsigned>(Solvers::seed.value));
     logInfo("start maxsat solver");
 
@@ -304,6 +304,7 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
         if (evaluation) finishEvaluationRun(run.workingInstance, run.answer, nullptr);
         return;
     }
+    if (read.call != nullptr) read.call(read.context);
     MaxSatInstance& workingInstance = run.workingInstance;
     logInfo(formatText("model has nClauses: %d nVars: %d", workingInstance.nClauses,
                        workingInstance.nVars));
@@ -505,7 +506,7 @@ void solveInstanceFile(const std::string& instanceFile) {
     endRunImmediately();
 }
 
-LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
+LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, InstanceReadNotice read) {
     LibraryRunResult result;
     // The CDCL start's record of the variables it removed, from a run before.
     eliminatedVariables.clear();
@@ -513,7 +514,7 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
     clearImprovementSources();
     auto run = std::make_unique<SolveRun>();
     try {
-        runPipeline(instanceFile, *run, &result.outcome);
+        runPipeline(instanceFile, *run, &result.outcome, read);
     } catch (const RunEnded&) {
     }
     // The handler's pointer must not outlive the search, nor the
