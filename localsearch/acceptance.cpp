@@ -40,7 +40,7 @@ bool SrSolver::hardClausesAllSatisfied() const {
 // The search's cost is its gap: the dropped clauses' weight counts as
 // unsatisfied, as it does in the final cost of the run.
 void SrSolver::reportFeasibleBest() const {
-    if (evaluationOutput && objective == bestObjective && hardClausesAllSatisfied())
+    if ((evaluationOutput || improvementsWatched()) && objective == bestObjective && hardClausesAllSatisfied())
         reportImprovedCost(printedGap(bestObjective));
 }
 
@@ -71,6 +71,7 @@ void SrSolver::takeNewBest() {
     const WideWeight value = hardWeightSum < bestObjective ? bestObjective - hardWeightSum : bestObjective;
     logInfo(formatText("new best (it=%d ~t=%d) of value:%" PRIu64 " gap=%" PRIu64, iteration,
                        approximateSeconds(), lowWord(value), printedGap(bestObjective)));
+    if (improvementsWatched()) reportFeasibleBest();
 }
 
 void SrSolver::endIteration() {

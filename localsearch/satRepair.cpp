@@ -47,6 +47,6 @@ void SrSolver::repairThroughSat() {
     // objective (a step that would is undone), and the end of this iteration
     // records the result as the new best, so the run ends with an assignment
     // at least this good.
-    if (solved && evaluationOutput && objective > bestObjective && hardClausesAllSatisfied())
+    if (solved && (evaluationOutput || improvementsWatched()) && objective > bestObjective && hardClausesAllSatisfied())
         reportImprovedCost(printedGap(objective));
 }

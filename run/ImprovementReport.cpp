@@ -16,6 +16,8 @@ void setImprovementObserver(ImprovementObserver newObserver, void* context) {
     observerContext = context;
 }
 
+bool improvementsWatched() { return observer != nullptr; }
+
 void reportImprovedCost(uint64_t cost) {
     if (observer != nullptr && (!costObserved || cost < lowestObservedCost)) {
         costObserved = true;

@@ -22,3 +22,7 @@ using ImprovementObserver = void (*)(void* context, uint64_t cost);
 // Installs `observer` (null: none) for the runs to come; main flow only.
 // resetRunState clears what it has seen, not the observer itself.
 void setImprovementObserver(ImprovementObserver observer, void* context);
+
+// Whether an observer watches the improvements: a stage that reports only
+// under option mse, since finding out costs it a scan, reports then too.
+bool improvementsWatched();

@@ -98,8 +98,9 @@ size_t checkImprovements(const TestInstance& instance, const char* options, uint
     return seen.size();
 }
 
-// Each option set reaches another reporting stage: the start, the
-// weighting search (both schemes; NuWLS folds labels into their clauses),
+// Each option set reaches another reporting stage: the start, the default
+// search (which reports its improvements to a watching library although it
+// prints no "o" line of them without option mse), the weighting search (both schemes; NuWLS folds labels into their clauses),
 // the improvement phase and the core-guided phase on the run's solver, with
 // the CDCL start's elimination on and off. Each gives several improvements
 // over the rounds.
@@ -109,6 +110,8 @@ TEST(ImprovementModel, EveryReportingStageGivesTheAssignmentOfItsCost) {
         bool deterministic;
     };
     const Case cases[] = {
+        {"-seed 2", true},
+        {"-noelim -seed 4", true},
         {"-search 1 -seed 2", true},
         {"-search 1 -weighting 0 -seed 2", true},
         {"-search 1 -noelim -seed 4", true},
