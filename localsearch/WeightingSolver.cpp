@@ -10,6 +10,7 @@
 
 #include "localsearch/LabelFolding.hpp"
 #include "localsearch/SchemeChoice.hpp"
+#include "run/LogLine.hpp"
 
 namespace {
 
@@ -57,8 +58,10 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // arrays.
     // SPB gives way to NuWLS's scheme on soft units of widely spread
     // weights (SchemeChoice.hpp), before the labels are folded.
-    if (settings.scheme == WeightingScheme::Spb && spreadWeightSoftUnits(instance))
+    if (settings.scheme == WeightingScheme::Spb && spreadWeightSoftUnits(instance)) {
         settings.scheme = WeightingScheme::NuWls;
+        logInfo("weighting search: NuWLS's scheme, the soft units' weights span a factor of 100 or more");
+    }
     const bool fold = settings.foldLabels && settings.scheme == WeightingScheme::NuWls;
     const std::vector<LabelFold> folds = fold ? foldableLabels(instance) : std::vector<LabelFold>{};
     sharesInstanceArrays = settings.shareInstanceArrays && folds.empty() && instanceArraysShareable(instance, nVars);
