@@ -1,5 +1,6 @@
 // Where SPB gives way to NuWLS's scheme: instances with hard clauses whose
-// soft clauses are all units with weights spanning a factor of 100 or more.
+// soft clauses are all units with weights of at most eight values spanning
+// a factor of 100 or more.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ TEST(SchemeChoice, SoftUnitsWhoseWeightsSpanAHundredfoldWithHardClauses) {
         {"weights 3 and 299", kTop, {{{1, 2}, kTop}, {{-1}, 3}, {{-2}, 299}}, false},
         {"three classes, the outer two far apart", kTop,
          {{{1, 2, 3}, kTop}, {{-1}, 240}, {{-2}, 800}, {{-3}, 40000}}, true},
+        {"eight classes", kTop,
+         {{{1, 2}, kTop}, {{-1}, 3}, {{-2}, 300}, {{1}, 4}, {{2}, 5}, {{3}, 6}, {{-3}, 7}, {{1}, 8}, {{2}, 9}, {{3}, 3}},
+         true},
+        {"nine classes", kTop,
+         {{{1, 2}, kTop}, {{-1}, 3}, {{-2}, 300}, {{1}, 4}, {{2}, 5}, {{3}, 6}, {{-3}, 7}, {{1}, 8}, {{2}, 9}, {{3}, 10}},
+         false},
         {"one soft clause is binary", kTop, {{{1, 2}, kTop}, {{-1}, 3}, {{-2}, 300}, {{1, 2}, 5}}, false},
         {"no hard clause", kTop, {{{-1}, 3}, {{-2}, 300}}, false},
         {"no soft clause", kTop, {{{1, 2}, kTop}}, false},
