@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "localsearch/LabelFolding.hpp"
+#include "localsearch/SchemeChoice.hpp"
+#include "run/LogLine.hpp"
 
 namespace {
 
@@ -54,6 +56,13 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     // searches on minimum-sum colouring instances end higher). A folded
     // clause differs from the instance's, so the search then builds its own
     // arrays.
+    // SPB gives way to NuWLS's scheme on soft units of a few widely spread
+    // weight classes (SchemeChoice.hpp), before the labels are folded.
+    if (settings.scheme == WeightingScheme::Spb && spreadWeightSoftUnits(instance)) {
+        settings.scheme = WeightingScheme::NuWls;
+        logInfo("weighting search: NuWLS's scheme, the soft units' weights are a few classes spanning a factor "
+                "of 100 or more");
+    }
     const bool fold = settings.foldLabels && settings.scheme == WeightingScheme::NuWls;
     const std::vector<LabelFold> folds = fold ? foldableLabels(instance) : std::vector<LabelFold>{};
     sharesInstanceArrays = settings.shareInstanceArrays && folds.empty() && instanceArraysShareable(instance, nVars);

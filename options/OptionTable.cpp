@@ -67,7 +67,9 @@ IntOption weighting("solver", "weighting", 0,
                     "Clause weighting of -search 1: 1 = SPB (default; soft weights grow together, the "
                     "strongest on most instances, but each update touches every soft clause, which is "
                     "slow with very many soft clauses and few hard ones), 0 = NuWLS (cheap updates, "
-                    "for instances of very many soft clauses).",
+                    "for instances of very many soft clauses). SPB gives way to NuWLS without hard clauses "
+                    "and where every soft clause is a unit and the soft weights take at most eight values "
+                    "spanning a factor of 100 or more.",
                     {0, 1}, 1);
 IntOption restartflips("solver", "restartflips", 0,
                        "Flips without a new best after which -search 1 with SPB weighting restarts "
