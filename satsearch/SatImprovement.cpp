@@ -62,14 +62,17 @@ void SatImprovement::setUp() {
     setUp_ = true;
     SatInstanceLoader loader("", solverInstance_);
     loader.solver = ownedSolver_.get();
+    // The search holds an answer meanwhile: a termination signal must not
+    // wait for the loading of a large instance.
+    loader.stopOnRequest = true;
     prepareSolver(loader, true);
-    // Loading stops at the stage deadline (the end of the search): a
-    // solver that lacks hard clauses must not give models.
-    if (stageDeadlineReached()) {
+    // Loading stops at the stage deadline (the end of the search) and at a
+    // stop request: a solver that lacks hard clauses or soft literals must
+    // not give models.
+    if (loadingStopped(loader) || !buildSoftLiteralsUnlessStopped(instance_, solverInstance_, solver_, soft_)) {
         loadingStopped_ = true;
         return;
     }
-    soft_ = buildSoftLiterals(instance_, solverInstance_, solver_);
     softNeverSatisfiable_.assign(soft_.clause.size(), false);
 }
 

@@ -18,6 +18,7 @@
 #include "localsearch/WeightingSolver.hpp"
 #include "pipeline/InstanceBuilder.hpp"
 #include "pipeline/SatImprovementRun.hpp"
+#include "run/RunState.hpp"
 #include "satsearch/RandomInstances.hpp"
 #include "satsearch/SatImprovement.hpp"
 #include "satsearch/StandingSearch.hpp"
@@ -139,6 +140,35 @@ TEST(SatImprovementRun, APhaseWithoutASolverBuildsItsOwnWhenItFirstRuns) {
     if (ownSolver.provedOptimal()) {
         EXPECT_EQ(recount(instance, improvedOwn), optimum);
     }
+}
+
+// A stop request during the loading of a phase's own solver ends the
+// loading: the phase then finds nothing, and neither does any later phase
+// after the request is withdrawn, since its solver lacks clauses. (Loaded in
+// full, the next phase would find the improvement the test above finds.)
+TEST(SatImprovementRun, AStopRequestEndsTheLoadingOfThePhasesOwnSolver) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    SatImprovement phase(instance, instance, SatImprovementSettings{});
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    BitVector improved;
+    struct StopRequest {
+        StopRequest() { runStopRequested.store(true); }
+        ~StopRequest() { runStopRequested.store(false); }
+    };
+    testing::internal::CaptureStdout();
+    {
+        const StopRequest stop;
+        EXPECT_FALSE(phase.improve(start, improved));
+    }
+    EXPECT_FALSE(phase.improve(start, improved)) << "a partly loaded solver must give no model";
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(phase.isSetUp());
+
+    SatImprovement unstopped(instance, instance, SatImprovementSettings{});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(unstopped.improve(start, improved)) << "the same phase without the request improves";
+    testing::internal::GetCapturedStdout();
 }
 
 // The weighting search takes the phase's assignment as its best at once:
