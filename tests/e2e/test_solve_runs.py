@@ -315,13 +315,13 @@ class VerboseTest(e2e.TempDirTest):
 
 
 class AllSoftLabellingTest(e2e.TempDirTest):
-    """A large unweighted instance without hard clauses is labelled for the
-    default search, whose rules want soft units, and left as it is for the
-    weighting search (option search 1), which then weighs it by its rules
+    """A large unweighted instance without hard clauses is labelled, unless
+    the weighting search (option search 1) runs under option softlabels 0:
+    it then holds the soft clauses as they are and weighs them by its rules
     for instances without hard clauses, on half the clauses and a third of
     the variables."""
 
-    def test_only_the_default_search_labels_it(self):
+    def test_softlabels_0_leaves_it_unlabelled_for_the_weighting_search(self):
         # An odd ring that wants alternating values: every edge soft both
         # ways, 10,002 soft clauses (above the labelling threshold).
         size = 5001
@@ -334,8 +334,10 @@ class AllSoftLabellingTest(e2e.TempDirTest):
         cases = [
             # (name, options, labelled)
             ("default search", [], True),
-            ("weighting search", ["-search", "1"], False),
-            ("weighting search and SAT-based phases", ["-search", "1", "-satimprove"], False),
+            ("default search, softlabels 0", ["-softlabels", "0"], True),
+            ("weighting search", ["-search", "1"], True),
+            ("weighting search, softlabels 0", ["-search", "1", "-softlabels", "0"], False),
+            ("and SAT-based phases", ["-search", "1", "-softlabels", "0", "-satimprove"], False),
         ]
         for name, options, labelled in cases:
             with self.subTest(name):

@@ -15,8 +15,7 @@ CUT_LINE = ("the CDCL start used up its share of the time limit (1.000 s): "
 def colouring_instance(path, vertices, edges, seed):
     """The 3-colouring CNF of a random graph with every clause soft, weight
     1, and no hard clause: more soft clauses than the labelling threshold,
-    so that for the default search every non-unit one gets a label and its
-    hard clause C | b."""
+    so every non-unit one gets a label and its hard clause C | b."""
     import random
     rng = random.Random(seed)
     x = lambda v, c: 3 * v + c + 1
@@ -45,26 +44,21 @@ class TimeLimitTest(e2e.TempDirTest):
         e2e.check_result(self, instance, run.stdout, options=["--expect-no-solution"])
 
     def test_label_clauses_alone_build_no_cdcl_solver_on_a_large_instance(self):
-        # The default search: 5 literals per vertex and 12 per edge after
-        # labelling, 101,200, just above the threshold of 100,000. The
-        # weighting search leaves an instance without hard clauses unlabelled
-        # (3 literals per vertex, 6 per edge), so it gets a larger one:
-        # 103,200 literals, no hard clause at all.
+        # 5 literals per vertex and 12 per edge after labelling: 101,200, just
+        # above the threshold of 100,000.
+        instance = self.path("colouring.wcnf")
+        colouring_instance(instance, 2000, 7600, 5)
         # Option maxstepsperturbtosat 0, with the automatic parameters off,
         # calls for a repair after every iteration that improved nothing;
         # without a solver the random walk takes its place. Option v names
         # every repair that runs.
-        cases = (("0", 2000, 7600, 101200, "start with objective value"),
-                 ("1", 4000, 15200, 103200, "weighting search: round 1"))
-        for search, vertices, edges, literals, first_search_line in cases:
+        for search, first_search_line in (("0", "start with objective value"), ("1", "weighting search: round 1")):
             with self.subTest(search=search):
-                instance = self.path(f"colouring-{search}.wcnf")
-                colouring_instance(instance, vertices, edges, 5)
                 run = e2e.run(["-v", "-search", search, "-autoparam", "-maxstepsperturbtosat", "0",
                                "-maxit", "2000", instance], cwd=self.tmp)
                 self.assertEqual(run.status, 0, run)
                 seen = messages(run)
-                line = f"no CDCL solver for {literals} literals without a hard clause of their own: no CDCL start, no repairs"
+                line = "no CDCL solver for 101200 literals without a hard clause of their own: no CDCL start, no repairs"
                 self.assertIn(line, seen, run)
                 self.assertTrue(seen[seen.index(line) + 1].startswith(first_search_line), run)
                 self.assertFalse(any("glucose" in m or "satsolver perturb" in m for m in seen), run)
