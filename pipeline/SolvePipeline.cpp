@@ -170,8 +170,9 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
 // rounds alternated with the SAT-based phases (`phases`, options satimprove
 // and cores); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best. Without repairs and
-// phases nothing reads the variable maps until the search ends: a large
-// instance holds them packed meanwhile (PackedVariableMaps.hpp).
+// phases nothing reads the variable maps until the search ends or a phase
+// that builds its own solver first runs: a large instance holds them packed
+// meanwhile (PackedVariableMaps.hpp).
 BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
     const SearchTurns& phases = run.phases;
@@ -189,9 +190,15 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     settings.shareInstanceArrays = true;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
-    const bool mapsUnread = repairInstance == nullptr && phases.improvement == nullptr && phases.cores == nullptr &&
+    // A SAT-based phase that builds its own solver reads them first when it
+    // first runs, and unpacks them then.
+    SatImprovement* const lateImprovement =
+        phases.improvement != nullptr && !phases.improvement->isSetUp() ? phases.improvement : nullptr;
+    const bool mapsUnread = repairInstance == nullptr && phases.improvement == lateImprovement &&
+                            phases.cores == nullptr &&
                             workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
     PackedVariableMaps packedMaps(workingInstance, mapsUnread);
+    if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(&packedMaps);
     run.weightingSearch =
         std::make_unique<WeightingSolver>(workingInstance, settings, run.satSolver.get(), repairInstance);
     WeightingSolver* search = run.weightingSearch.get();
@@ -203,6 +210,7 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     else
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
+    if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(nullptr);
     search->printStatistics();
     run.weightingResult = search->bestAssignment();
     // Nothing refers to the search any more (the termination handler knows

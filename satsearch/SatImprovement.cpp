@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
@@ -60,6 +61,7 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
 
 void SatImprovement::setUp() {
     setUp_ = true;
+    if (packedMaps_ != nullptr) packedMaps_->unpack();
     SatInstanceLoader loader("", solverInstance_);
     loader.solver = ownedSolver_.get();
     // The search holds an answer meanwhile: a termination signal must not

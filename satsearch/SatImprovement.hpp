@@ -51,6 +51,8 @@
 #include "sat/Solver.hpp"
 #include "satsearch/SoftLiterals.hpp"
 
+class PackedVariableMaps;
+
 struct SatImprovementSettings {
     int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
     int32_t seed = 0;                     // order of equal-weight soft clauses
@@ -95,6 +97,10 @@ public:
 
     // The solver is loaded and the soft clauses have their literals.
     bool isSetUp() const { return setUp_; }
+    // Variable maps of the instances that the caller holds packed while the
+    // search runs (null: none): the set-up reads the maps, so it unpacks
+    // them first. The caller resets this before `maps` goes.
+    void unpackMapsBeforeSetUp(PackedVariableMaps* maps) { packedMaps_ = maps; }
 
 private:
     // Loads the owned solver, then gives every soft clause its solver
@@ -126,6 +132,7 @@ private:
     Glucose::Solver& solver_;
     bool setUp_ = false;
     bool loadingStopped_ = false;        // the owned solver lacks hard clauses
+    PackedVariableMaps* packedMaps_ = nullptr;  // unpacked by the set-up; not owned
     SatImprovementSettings settings_;
     // The soft clauses with literals and positive weight as solver literals.
     SoftLiterals soft_;

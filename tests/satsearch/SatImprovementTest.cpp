@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "localsearch/WeightingSolver.hpp"
 #include "pipeline/InstanceBuilder.hpp"
@@ -140,6 +141,33 @@ TEST(SatImprovementRun, APhaseWithoutASolverBuildsItsOwnWhenItFirstRuns) {
     if (ownSolver.provedOptimal()) {
         EXPECT_EQ(recount(instance, improvedOwn), optimum);
     }
+}
+
+// While the search runs the pipeline may hold the instance's variable maps
+// packed; a phase that builds its own solver unpacks them before it reads
+// them, and then finds what it finds on the unpacked instance.
+TEST(SatImprovementRun, APhaseThatBuildsItsOwnSolverUnpacksTheMapsFirst) {
+    std::mt19937 random(7);
+    MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const std::vector<int32_t> internalToOriginal = instance.internalToOriginal;
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    BitVector improvedUnpacked;
+    BitVector improvedPacked;
+    testing::internal::CaptureStdout();
+    SatImprovement unpacked(instance, instance, SatImprovementSettings{});
+    const bool foundUnpacked = unpacked.improve(start, improvedUnpacked);
+    PackedVariableMaps maps(instance, true);
+    ASSERT_TRUE(maps.holdsMaps());
+    ASSERT_TRUE(instance.internalToOriginal.empty());
+    SatImprovement packed(instance, instance, SatImprovementSettings{});
+    packed.unpackMapsBeforeSetUp(&maps);
+    const bool foundPacked = packed.improve(start, improvedPacked);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(maps.holdsMaps());
+    EXPECT_EQ(instance.internalToOriginal, internalToOriginal);
+    ASSERT_TRUE(foundUnpacked);
+    EXPECT_EQ(foundPacked, foundUnpacked);
+    EXPECT_EQ(recount(instance, improvedPacked), recount(instance, improvedUnpacked));
 }
 
 // A stop request during the loading of a phase's own solver ends the
