@@ -122,6 +122,11 @@ void armDeadlineIfLimited(int64_t milliseconds) {
 // start.
 constexpr uint64_t kStartConflictsBase = 20000;
 constexpr uint64_t kStartLiteralsPerConflict = 16;
+// The variable elimination of such a start is bounded by work too: at most
+// kEliminationPairsBase plus kEliminationPairsPerLiteral resolution pairs
+// per literal of the instance (EliminationBudget.hpp).
+constexpr uint64_t kEliminationPairsBase = 1000000;
+constexpr uint64_t kEliminationPairsPerLiteral = 8;
 
 bool startBoundedByWork() {
     return !runHasTimeLimit() && (Solvers::search.value == 1 || Solvers::satimprove.value || Solvers::mse.value);
@@ -129,6 +134,10 @@ bool startBoundedByWork() {
 
 uint64_t startConflictBudget(const MaxSatInstance& instance) {
     return kStartConflictsBase + instance.clauses.literalTotal() / kStartLiteralsPerConflict;
+}
+
+uint64_t startEliminationBudget(const MaxSatInstance& instance) {
+    return kEliminationPairsBase + instance.clauses.literalTotal() * kEliminationPairsPerLiteral;
 }
 
 // The search and its repairs stop before the limit by the time the search's
@@ -329,8 +338,9 @@ namespace {
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
         armDeadlineIfLimited(share);
         const uint64_t conflictBudget = boundedByWork ? startConflictBudget(workingInstance) : 0;
+        const uint64_t eliminationBudget = boundedByWork ? startEliminationBudget(workingInstance) : 0;
         StartAssignment start = computeStartAssignment(workingInstance, run.originalAssignment,
-                                                       run.originalInstance, conflictBudget);
+                                                       run.originalInstance, conflictBudget, eliminationBudget);
         disarmStageDeadline();
         // The preprocessing structures and the clauses that elimination
         // removed are gone.
