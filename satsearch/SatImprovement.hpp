@@ -58,8 +58,9 @@ struct SatImprovementSettings {
     int32_t seed = 0;                     // order of equal-weight soft clauses
     bool verbose = false;                 // a statistics line per phase
     // Clauses the bound's encoding may add; 0: a million plus the solver's
-    // problem clauses, at most four million. Beyond it the weights are
-    // coarsened.
+    // problem clauses, at most four million, and on an instance of 500,000
+    // literals or more at most one per 64 literals. Beyond it the weights
+    // are coarsened.
     uint64_t encodingClauseLimit = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,55 @@ TEST(SatImprovementRun, APhaseThatBuildsItsOwnSolverUnpacksTheMapsFirst) {
     ASSERT_TRUE(foundUnpacked);
     EXPECT_EQ(foundPacked, foundUnpacked);
     EXPECT_EQ(recount(instance, improvedPacked), recount(instance, improvedUnpacked));
+}
+
+// On an instance of 500,000 literals or more the bound's encoding takes at
+// most one clause per 64 literals by default, where a larger limit given
+// explicitly lets it take more. The fixture: 300 soft units (-x) whose x a
+// hard unit forces, so that every solve of the phase is decided at level 0
+// and nothing cheaper exists, and 250,000 binary hard clauses on the same
+// variables for the size.
+TEST(SatImprovementRun, OnALargeInstanceTheBoundsEncodingStaysSmallBesideTheInput) {
+    constexpr int kVariables = 300;
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= kVariables; ++v) clauses.push_back({1 + static_cast<uint64_t>(v) * 7919 % 1000, {-v}});
+    for (int v = 1; v <= kVariables; ++v) clauses.push_back({kTop, {v}});
+    MaxSatInstance instance = buildInstance(kVariables, kTop, clauses);
+    // Appended without occurrence updates per clause, the lists rebuilt once.
+    std::mt19937 random(5);
+    for (int i = 0; i < 250000; ++i) {
+        const auto u = static_cast<uint32_t>(random() % kVariables);
+        const auto w = static_cast<uint32_t>((u + 1 + random() % (kVariables - 1)) % kVariables);
+        const ModelLiteral literals[] = {makeModelLiteral(u, true), makeModelLiteral(w, true)};
+        instance.clauses.push_back(literals, kTop);
+        instance.totalWeight += kTop;
+        ++instance.nClauses;
+    }
+    instance.rebuildOccurrences();
+    const uint64_t literals = instance.clauses.literalTotal();
+    ASSERT_GE(literals, 500000u);
+
+    const BitVector allTrue(static_cast<size_t>(kVariables), true);
+    // The clauses of the encoding the phase logs (kNone when none fits).
+    auto encoded = [&](uint64_t limit) {
+        SatImprovementSettings settings;
+        settings.encodingClauseLimit = limit;
+        SatImprovement phase(instance, instance, settings);
+        BitVector improved;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(phase.improve(allTrue, improved));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string key = "clauses\n";
+        const size_t end = out.find(" " + key);
+        if (end == std::string::npos) return kNone;
+        const size_t start = out.rfind(", ", end) + 2;
+        return static_cast<uint64_t>(std::stoull(out.substr(start, end - start)));
+    };
+    const uint64_t bySize = encoded(0);
+    const uint64_t generous = encoded(50000);
+    ASSERT_NE(generous, kNone);
+    EXPECT_GT(generous, literals / 64) << "the fixture must want a larger encoding";
+    EXPECT_TRUE(bySize == kNone || bySize <= literals / 64) << bySize;
 }
 
 // A stop request during the loading of a phase's own solver ends the
