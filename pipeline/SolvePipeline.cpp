@@ -128,6 +128,11 @@ constexpr uint64_t kStartLiteralsPerConflict = 16;
 constexpr uint64_t kEliminationPairsBase = 1000000;
 constexpr uint64_t kEliminationPairsPerLiteral = 8;
 
+// A SAT-based phase that would build its own solver for an instance without
+// hard clauses of its own is off from this many literals on: its solver
+// would hold a clause per soft clause.
+constexpr uint64_t kOwnPhaseSolverLiteralLimit = 500000;
+
 bool startBoundedByWork() {
     return !runHasTimeLimit() && (Solvers::search.value == 1 || Solvers::satimprove.value || Solvers::mse.value);
 }
@@ -432,8 +437,10 @@ namespace {
     // needs the solver before the improvement phase: that phase builds it
     // when it first runs.
     if (satPhases) {
-        const SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
+        SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
         if (run.satSolver == nullptr && withoutSolver) {
+            // On a large one it builds none (SatImprovementSettings).
+            phaseSettings.ownSolverLiteralLimit = kOwnPhaseSolverLiteralLimit;
             run.improvement = std::make_unique<SatImprovement>(workingInstance, checkInstance, phaseSettings);
             run.phases.improvement = run.improvement.get();
         } else {

@@ -61,6 +61,12 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
 
 void SatImprovement::setUp() {
     setUp_ = true;
+    const size_t literals = solverInstance_.clauses.literalTotal();
+    if (settings_.ownSolverLiteralLimit != 0 && literals >= settings_.ownSolverLiteralLimit) {
+        logInfo(formatText("sat improvement: no solver of its own for %zu literals; the phase is off", literals));
+        loadingStopped_ = true;
+        return;
+    }
     if (packedMaps_ != nullptr) packedMaps_->unpack();
     SatInstanceLoader loader("", solverInstance_);
     loader.solver = ownedSolver_.get();

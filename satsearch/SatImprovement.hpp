@@ -62,6 +62,12 @@ struct SatImprovementSettings {
     // literals or more at most one per 64 literals. Beyond it the weights
     // are coarsened.
     uint64_t encodingClauseLimit = 0;
+    // A phase without a solver of the run builds none of its own for a
+    // solver instance of this many literals or more (0: no limit): the phase
+    // is then off. For instances whose hard clauses are all label clauses or
+    // none, where its solver would hold a clause per soft clause, more than
+    // the search itself, and the bound would not fit its size limit anyway.
+    uint64_t ownSolverLiteralLimit = 0;
 };
 
 class SatImprovement {
@@ -132,7 +138,7 @@ private:
     std::unique_ptr<Glucose::Solver> ownedSolver_;
     Glucose::Solver& solver_;
     bool setUp_ = false;
-    bool loadingStopped_ = false;        // the owned solver lacks hard clauses
+    bool loadingStopped_ = false;        // the owned solver lacks hard clauses, or was not built
     PackedVariableMaps* packedMaps_ = nullptr;  // unpacked by the set-up; not owned
     SatImprovementSettings settings_;
     // The soft clauses with literals and positive weight as solver literals.

@@ -220,6 +220,32 @@ TEST(SatImprovementRun, OnALargeInstanceTheBoundsEncodingStaysSmallBesideTheInpu
     EXPECT_TRUE(bySize == kNone || bySize <= literals / 64) << bySize;
 }
 
+// A phase that would build its own solver builds none for a solver instance
+// of ownSolverLiteralLimit literals or more, and says so; below it the phase
+// runs as before.
+TEST(SatImprovementRun, NoOwnSolverFromTheLiteralLimitOn) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t literals = instance.clauses.literalTotal();
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    for (const uint64_t limit : {literals, literals + 1}) {
+        SCOPED_TRACE(limit);
+        SatImprovementSettings settings;
+        settings.ownSolverLiteralLimit = limit;
+        SatImprovement phase(instance, instance, settings);
+        BitVector improved;
+        testing::internal::CaptureStdout();
+        const bool found = phase.improve(start, improved);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool off = limit <= literals;
+        EXPECT_EQ(found, !off) << out;
+        EXPECT_EQ(out.find("no solver of its own for " + std::to_string(literals) + " literals; the phase is off") !=
+                      std::string::npos,
+                  off)
+            << out;
+    }
+}
+
 // A stop request during the loading of a phase's own solver ends the
 // loading: the phase then finds nothing, and neither does any later phase
 // after the request is withdrawn, since its solver lacks clauses. (Loaded in
