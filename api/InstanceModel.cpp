@@ -7,10 +7,26 @@
 #include "api/MemoryFile.hpp"
 
 namespace {
+
 // The reader's bound: 1 + the soft sum must fit in 64 bits and stay above
 // every soft weight.
 constexpr uint64_t kMostSoftWeight = UINT64_MAX - 1;
+
+void pushNumber(ByteBlocks& bytes, uint64_t value) {
+    while (value >= 0x80u) {
+        bytes.push(static_cast<uint8_t>(value | 0x80u));
+        value >>= 7;
+    }
+    bytes.push(static_cast<uint8_t>(value));
+}
+
 }  // namespace
+
+void ByteBlocks::truncate(size_t size) {
+    if (size >= size_) return;
+    size_ = size;
+    blocks_.resize((size_ + kBlockBytes - 1) / kBlockBytes);
+}
 
 void InstanceModel::addClause(std::span<const int32_t> clause, uint64_t weight, bool hard) {
     int32_t highest = highestVariable;
@@ -25,30 +41,50 @@ void InstanceModel::addClause(std::span<const int32_t> clause, uint64_t weight, 
     if (!hard && weight > kMostSoftWeight - softWeightSum)
         throw anymaxsat::Error(
             "the soft weights sum to more than 18446744073709551614, so no hard weight fits in 64 bits");
-    if (clause.size() > UINT32_MAX) throw anymaxsat::Error("a clause of more than 4294967295 literals");
     highestVariable = highest;
-    literals.insert(literals.end(), clause.begin(), clause.end());
-    lengths.push_back(static_cast<uint32_t>(clause.size()));
-    this->hard.push_back(hard);
+    pushNumber(clauses, hard ? 0 : weight);
+    for (const int32_t literal : clause) {
+        const uint64_t variable = literal < 0 ? static_cast<uint64_t>(-int64_t{literal}) : uint64_t(literal);
+        pushNumber(clauses, literal > 0 ? 2 * variable : 2 * variable - 1);
+    }
+    clauses.push(0);
+    ++clauseCount;
     if (!hard) {
-        weights.push_back(weight);
+        ++softCount;
         softWeightSum += weight;
     }
 }
 
 InstanceModel::Mark InstanceModel::mark() const {
-    return {lengths.size(), literals.size(), weights.size(), highestVariable, softWeightSum, topStated, statedTop};
+    return {clauses.size(), clauseCount, softCount, highestVariable, softWeightSum, topStated, statedTop};
 }
 
 void InstanceModel::rollBack(const Mark& m) {
-    lengths.resize(m.clauses);
-    hard.resize(m.clauses);
-    weights.resize(m.softCount);
-    literals.resize(m.literals);
+    clauses.truncate(m.bytes);
+    clauseCount = m.clauses;
+    softCount = m.softCount;
     highestVariable = m.highestVariable;
     softWeightSum = m.softWeightSum;
     topStated = m.topStated;
     statedTop = m.statedTop;
+}
+
+bool InstanceModel::evaluate(const std::vector<bool>& model, uint64_t& cost) const {
+    cost = 0;
+    bool hardSatisfied = true;
+    forEachClause([&](uint64_t weight, bool hard, std::span<const int32_t> literals) {
+        bool satisfied = false;
+        for (const int32_t l : literals) {
+            const auto variable = static_cast<size_t>(l < 0 ? -static_cast<int64_t>(l) : l);
+            satisfied = satisfied || (variable <= model.size() && model[variable - 1]) == (l > 0);
+        }
+        if (satisfied) return;
+        if (hard)
+            hardSatisfied = false;
+        else
+            cost += weight;
+    });
+    return hardSatisfied;
 }
 
 void InstanceModel::writeWcnf(MemoryFile& file) const {
@@ -57,18 +93,16 @@ void InstanceModel::writeWcnf(MemoryFile& file) const {
     out.put("p wcnf ");
     out.putNumber(highestVariable);
     out.put(' ');
-    out.putUnsigned(lengths.size());
+    out.putUnsigned(clauseCount);
     out.put(' ');
     out.putUnsigned(top);
     out.put('\n');
-    size_t literal = 0;
-    size_t soft = 0;
-    for (size_t k = 0; k < lengths.size(); ++k) {
-        out.putUnsigned(hard[k] ? top : weights[soft++]);
-        for (const size_t end = literal + lengths[k]; literal < end; ++literal) {
+    forEachClause([&](uint64_t weight, bool hard, std::span<const int32_t> literals) {
+        out.putUnsigned(hard ? top : weight);
+        for (const int32_t literal : literals) {
             out.put(' ');
-            out.putNumber(literals[literal]);
+            out.putNumber(literal);
         }
         out.put(" 0\n");
-    }
+    });
 }

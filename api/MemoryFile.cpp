@@ -29,21 +29,34 @@ void MemoryFile::append(std::string_view bytes) {
     }
 }
 
+void MemoryFile::clear() {
+    // A failure leaves the text in place, which costs memory only.
+    if (ftruncate(descriptor_, 0) != 0) return;
+}
+
+void MemoryFileWriter::put(std::string_view text) {
+    if (text.size() > kPiece - used_) {
+        flush();
+        if (text.size() > kPiece) {
+            file_.append(text);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
 void MemoryFileWriter::putNumber(long long value) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    buffer_.append(text, end);
-    if (buffer_.size() >= kPiece) flush();
+    if (kPiece - used_ < kLongestNumber) flush();
+    used_ = static_cast<size_t>(std::to_chars(buffer_.get() + used_, buffer_.get() + kPiece, value).ptr - buffer_.get());
 }
 
 void MemoryFileWriter::putUnsigned(unsigned long long value) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    buffer_.append(text, end);
-    if (buffer_.size() >= kPiece) flush();
+    if (kPiece - used_ < kLongestNumber) flush();
+    used_ = static_cast<size_t>(std::to_chars(buffer_.get() + used_, buffer_.get() + kPiece, value).ptr - buffer_.get());
 }
 
 void MemoryFileWriter::flush() {
-    file_.append(buffer_);
-    buffer_.clear();
+    file_.append(std::string_view(buffer_.get(), used_));
+    used_ = 0;
 }

@@ -2,6 +2,7 @@
 // the solve, which runs the program's pipeline on the calling thread with
 // the library's sink and ending rules (run/OutputSink.hpp, run/RunEnd.hpp).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "instance/WcnfReader.hpp"
 #include "localsearch/SrSolver.hpp"
 #include "options/OptionTable.hpp"
+#include "pipeline/HeapRelease.hpp"
+#include "pipeline/ImprovedAssignment.hpp"
 #include "pipeline/SolvePipeline.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/OutputSink.hpp"
@@ -63,6 +66,7 @@ struct Solver::State {
     std::vector<std::string> optionWords;
     Limits limits;
     std::function<void(const Improvement&)> onImprove;
+    ImproveModel improveModel = ImproveModel::Omitted;
     std::function<void(std::string_view)> onLog;
     std::function<bool()> terminate;
     std::atomic<bool> interrupted{false};
@@ -70,6 +74,44 @@ struct Solver::State {
     // During a solve.
     std::chrono::steady_clock::time_point solveStart;
     std::exception_ptr callbackFailure;
+    // With ImproveModel::Given: the assignment handed to the callback, the
+    // lowest cost delivered, and an improvement whose assignment comes only
+    // at the next hand-over (its time and bound as reported).
+    std::vector<bool> improvedModel;
+    bool delivered = false;
+    uint64_t lowestDelivered = 0;
+    bool handOverPending = false;
+    Improvement pending;
+
+    void callImprove(const Improvement& improvement) {
+        try {
+            onImprove(improvement);
+        } catch (...) {
+            callbackFailure = std::current_exception();
+            interrupted.store(true);
+        }
+    }
+
+    // The caller's variables of `originalAssignment` (the labels left out)
+    // become improvedModel; its cost on the clauses as given is delivered
+    // when it is lower than every one before. An assignment that falsifies a
+    // hard clause is never handed over (the stages report only ones that
+    // satisfy them all).
+    void deliverWithModel(const BitVector& originalAssignment, Improvement improvement) {
+        const MaxSatInstance& working = *improvementSources.working;
+        const size_t labels = static_cast<size_t>(std::max<int64_t>(working.numAddedLabels, 0));
+        const size_t covered = originalAssignment.size() > labels ? originalAssignment.size() - labels : 0;
+        improvedModel.assign(static_cast<size_t>(model.highestVariable), false);
+        for (size_t v = 0; v < covered && v < improvedModel.size(); ++v) improvedModel[v] = originalAssignment[v];
+        uint64_t cost = 0;
+        if (!model.evaluate(improvedModel, cost)) return;
+        if (delivered && cost >= lowestDelivered) return;
+        delivered = true;
+        lowestDelivered = cost;
+        improvement.cost = cost;
+        improvement.model = &improvedModel;
+        callImprove(improvement);
+    }
 
     OutputSink sink() {
         OutputSink s;
@@ -154,12 +196,24 @@ void onImprovement(void* context, uint64_t cost) {
     improvement.cost = cost;
     improvement.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - state.solveStart).count();
     improvement.lower_bound = provedLowerBound;
-    try {
-        state.onImprove(improvement);
-    } catch (...) {
-        state.callbackFailure = std::current_exception();
-        state.interrupted.store(true);
+    if (state.improveModel == ImproveModel::Omitted) {
+        state.callImprove(improvement);
+        return;
     }
+    BitVector originalAssignment;
+    if (readImprovedAssignment(originalAssignment)) {
+        state.deliverWithModel(originalAssignment, improvement);
+    } else if (improvementSources.holder == ImprovementHolder::HandOver) {
+        state.handOverPending = true;
+        state.pending = improvement;
+    }
+}
+
+void onHandOver(void* context, const BitVector& originalAssignment) {
+    auto& state = *static_cast<Solver::State*>(context);
+    if (!state.handOverPending || !state.onImprove || state.callbackFailure) return;
+    state.handOverPending = false;
+    state.deliverWithModel(originalAssignment, state.pending);
 }
 
 // The limits as option values; the watcher holds the exact time limit.
@@ -200,7 +254,7 @@ void Solver::read(std::istream& in) {
 
 int32_t Solver::num_vars() const { return state_->model.highestVariable; }
 size_t Solver::num_hard() const { return state_->model.hardCount(); }
-size_t Solver::num_soft() const { return state_->model.weights.size(); }
+size_t Solver::num_soft() const { return state_->model.softCount; }
 
 void Solver::set_options(const std::string& words) {
     std::vector<std::string> split = splitOptionWords(words);
@@ -215,7 +269,10 @@ void Solver::set_limits(const Limits& limits) {
     state_->limits = limits;
 }
 
-void Solver::on_improve(std::function<void(const Improvement&)> callback) { state_->onImprove = std::move(callback); }
+void Solver::on_improve(std::function<void(const Improvement&)> callback, ImproveModel model) {
+    state_->onImprove = std::move(callback);
+    state_->improveModel = model;
+}
 void Solver::on_log(std::function<void(std::string_view)> callback) { state_->onLog = std::move(callback); }
 void Solver::set_terminate(std::function<bool()> terminate) { state_->terminate = std::move(terminate); }
 
@@ -234,6 +291,9 @@ Result Solver::solve() {
         ~ClearInterrupt() { state.interrupted.store(false); }
     } clearInterrupt{state};
 
+    // What the caller freed before (a file read, its own parse) leaves the
+    // heap before the solve builds its instance on top of it.
+    releaseFreeHeapPages();
     MemoryFile instance;
     state.model.writeWcnf(instance);
 
@@ -243,18 +303,29 @@ Result Solver::solve() {
     applyOptionWords(state.optionWords);
     applyLimits(state.limits);
     state.callbackFailure = nullptr;
+    state.delivered = false;
+    state.handOverPending = false;
     state.solveStart = std::chrono::steady_clock::now();
     setImprovementObserver(onImprovement, &state);
+    if (state.improveModel == ImproveModel::Given) setHandOverObserver(onHandOver, &state);
     struct ClearObserver {
-        ~ClearObserver() { setImprovementObserver(nullptr, nullptr); }
-    } clearObserver;
+        Solver::State& state;
+        ~ClearObserver() {
+            setImprovementObserver(nullptr, nullptr);
+            setHandOverObserver(nullptr, nullptr);
+            state.improvedModel = {};
+        }
+    } clearObserver{state};
 
     LibraryRunResult run;
     {
         SolveWatcher watcher(state, state.limits.seconds);
         if (state.interrupted.load()) stopRunningStages();
         try {
-            run = solveInstanceForLibrary(instance.path());
+            // The text leaves memory as soon as the reader has built the
+            // solve's instance from it.
+            const InstanceReadNotice read{[](void* file) { static_cast<MemoryFile*>(file)->clear(); }, &instance};
+            run = solveInstanceForLibrary(instance.path(), read);
         } catch (const RunFailure& failure) {
             resetRunState();
             throw Error(failure.what());

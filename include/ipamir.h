@@ -14,7 +14,12 @@
  *
  * The terminate callback is called every few milliseconds during a solve,
  * from a thread of the library. Without one, a solve runs until it proves
- * the optimum or the unsatisfiability of the hard clauses. */
+ * the optimum or the unsatisfiability of the hard clauses.
+ *
+ * IPAMIR has no call for the improvements during a solve: only the result
+ * of each solve is read (ipamir_val_obj, ipamir_val_lit). The C++ API's
+ * Solver::on_improve gives each improvement, with its assignment when asked
+ * (include/anymaxsat/anymaxsat.hpp). */
 #ifndef ANYMAXSAT_IPAMIR_H
 #define ANYMAXSAT_IPAMIR_H
 

@@ -9,7 +9,6 @@
 
 #include "instance/Evaluation.hpp"
 #include "options/OptionTable.hpp"
-#include "pipeline/ProcessEnd.hpp"
 #include "run/LogLine.hpp"
 #include "run/OutputSink.hpp"
 #include "run/RunEnd.hpp"
@@ -206,5 +205,4 @@ void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& chec
             failRun("could not write file " + Solvers::outsol.text(), 1);
         }
     }
-    endRunImmediately();
 }

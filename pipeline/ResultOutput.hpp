@@ -53,11 +53,10 @@ struct RunOutcome {
 };
 
 // Mapping, the verbose final check against `checkInstance`, the cost, the
-// result lines, the solution file of option outsol, and the end of the
-// process: status 0 at once, or status 1 (normal exit) when the solution
-// file cannot be written. `outcome`, when given, receives the verdict
-// before the end. The "v" line is left out when the run's output goes
-// nowhere (OutputSink.hpp).
-[[noreturn]] void finishRun(const MaxSatInstance& workingInstance,
-                            const MaxSatInstance& checkInstance, const BitVector& result,
-                            BitVector& originalAssignment, RunOutcome* outcome = nullptr);
+// result lines and the solution file of option outsol; status 1 (normal
+// exit, failRun) when the solution file cannot be written. The caller then
+// ends the run (endRunImmediately). `outcome`, when given, receives the
+// verdict. The "v" line is left out when the run's output goes nowhere
+// (OutputSink.hpp).
+void finishRun(const MaxSatInstance& workingInstance, const MaxSatInstance& checkInstance, const BitVector& result,
+               BitVector& originalAssignment, RunOutcome* outcome = nullptr);

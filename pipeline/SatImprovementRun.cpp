@@ -5,10 +5,18 @@
 
 #include "localsearch/SrSolver.hpp"
 #include "localsearch/WeightingSolver.hpp"
+#include "pipeline/ImprovedAssignment.hpp"
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
 
 namespace {
+
+// The search's rounds report from the search, the time between them from
+// the phases (ImprovedAssignment.hpp).
+struct SearchRoundHolder {
+    SearchRoundHolder() { improvementSources.holder = improvementSources.searchHolder; }
+    ~SearchRoundHolder() { improvementSources.holder = improvementSources.phaseHolder; }
+};
 
 // SrSolver in rounds (see its section "Rounds").
 class LocalSearchRounds : public SearchRounds {
@@ -16,6 +24,7 @@ public:
     explicit LocalSearchRounds(SrSolver& search) : search_(search) {}
 
     bool runRound(int64_t stallLimit) override {
+        const SearchRoundHolder holder;
         search_.stallLimit = static_cast<int32_t>(std::min<int64_t>(stallLimit, INT32_MAX));
         search_.runIterations();
         return search_.iterationsSinceNewBest >= search_.stallLimit && !search_.stopRequested.load() &&
@@ -23,7 +32,10 @@ public:
                elapsedWholeSeconds() < search_.timeoutSeconds;
     }
     BitVector bestAssignment() const override { return search_.bestAssignment(); }
-    void continueFrom(const BitVector& improved) override { search_.resumeFrom(improved); }
+    void continueFrom(const BitVector& improved) override {
+        noteHandOver(improved);
+        search_.resumeFrom(improved);
+    }
 
 private:
     SrSolver& search_;
@@ -39,6 +51,7 @@ void solveWithSatImprovement(SrSolver& search, const SearchTurns& phases, BitVec
             // The core-guided phase's first turn starts from the search's start.
             BitVector start;
             if (phases.cores != nullptr) start = rounds.bestAssignment();
+            improvementSources.holder = improvementSources.phaseHolder;
             alternateWithPhases(rounds, phases, phases.cores != nullptr ? &start : nullptr);
         }
         search.finishSearch();
@@ -52,6 +65,7 @@ WeightingRounds::WeightingRounds(WeightingSolver& search, const BitVector& start
 bool WeightingRounds::runRound(int64_t stallLimit) {
     const int64_t flips =
         stallLimit > INT64_MAX / kWeightingFlipsPerStep ? INT64_MAX : stallLimit * kWeightingFlipsPerStep;
+    const SearchRoundHolder holder;
     const RoundEnd end = search_.runRound(next_, static_cast<uint64_t>(flips));
     next_ = search_.bestAssignment();
     return end == RoundEnd::Stall;
@@ -60,6 +74,7 @@ bool WeightingRounds::runRound(int64_t stallLimit) {
 BitVector WeightingRounds::bestAssignment() const { return search_.bestAssignment(); }
 
 void WeightingRounds::continueFrom(const BitVector& improved) {
+    noteHandOver(improved);
     search_.loadAssignment(improved);
     search_.noteCurrent();
     next_ = improved;
@@ -67,5 +82,6 @@ void WeightingRounds::continueFrom(const BitVector& improved) {
 
 void runWeightingWithSatImprovement(WeightingSolver& search, const SearchTurns& phases, const BitVector& start) {
     WeightingRounds rounds(search, start);
+    improvementSources.holder = improvementSources.phaseHolder;
     alternateWithPhases(rounds, phases, &start);
 }

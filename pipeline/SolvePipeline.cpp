@@ -19,6 +19,7 @@
 #include "pipeline/EvaluationOutput.hpp"
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/HeapRelease.hpp"
+#include "pipeline/ImprovedAssignment.hpp"
 #include "pipeline/LabelPolish.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
@@ -165,6 +166,9 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     const int64_t setupStart = elapsedMilliseconds();
     run.srSearch = std::make_unique<SrSolver>(run.workingInstance, parameters, run.satSolver.get(), repairInstance);
     SrSolver* search = run.srSearch.get();
+    improvementSources.srSearch = search;
+    improvementSources.searchHolder = ImprovementHolder::SrSearch;
+    improvementSources.holder = ImprovementHolder::SrSearch;
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     // The plateau-move draw keeps its fixed parameter; option plateau is
     // parsed and range-checked only.
@@ -177,6 +181,7 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
     else
         search->solve(std::move(start));
     CALLGRIND_STOP_INSTRUMENTATION;
+    improvementSources.holder = ImprovementHolder::None;
     return search->currentAssignment;
 }
 
@@ -216,6 +221,9 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     run.weightingSearch =
         std::make_unique<WeightingSolver>(workingInstance, settings, run.satSolver.get(), repairInstance);
     WeightingSolver* search = run.weightingSearch.get();
+    improvementSources.weightingSearch = search;
+    improvementSources.searchHolder = ImprovementHolder::WeightingSearch;
+    improvementSources.holder = ImprovementHolder::WeightingSearch;
     setupMilliseconds = elapsedMilliseconds() - setupStart;
     armSearchDeadline(setupMilliseconds);
     CALLGRIND_START_INSTRUMENTATION;
@@ -225,6 +233,8 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
     if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(nullptr);
+    improvementSources.holder = ImprovementHolder::None;
+    improvementSources.weightingSearch = nullptr;
     search->printStatistics();
     run.weightingResult = search->bestAssignment();
     // Nothing refers to the search any more (the termination handler knows
@@ -280,9 +290,21 @@ BitVector deriveOriginalAssignment(const MaxSatInstance& instance,
 
 namespace {
 
-// The whole run; ends by endRunImmediately (a library's solve: RunEnded)
-// or a failure.
-[[noreturn]] void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome) {
+// What the assignments of the improvements are read against once the start
+// is there (ImprovedAssignment.hpp).
+void noteImprovementBasis(SolveRun& run, Glucose::SimpSolver* preprocessingSolver) {
+    improvementSources.working = &run.workingInstance;
+    improvementSources.original = run.originalInstance.originalToInternal.empty() ? nullptr : &run.originalInstance;
+    improvementSources.originalStart = &run.originalAssignment;
+    improvementSources.preprocessing = Solvers::elim.value ? preprocessingSolver : nullptr;
+}
+
+// The whole run. A normal end returns (the caller ends the process, a
+// library's solve returns too: an exception thrown for it would make its
+// caller's process load the unwinding tables of the whole library, some
+// hundreds of kilobytes resident, at the end of a first solve). The form
+// of option mse ends in finishEvaluationRun, failures through failRun.
+void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* outcome, InstanceReadNotice read = {}) {
     std::srand(static_cast<unsigned>(Solvers::seed.value));
     logInfo("start maxsat solver");
 
@@ -302,8 +324,9 @@ namespace {
         // instance to search and no assignment to print.
         logWarning("no solution found: reading the instance stopped at the time limit");
         if (evaluation) finishEvaluationRun(run.workingInstance, run.answer, nullptr);
-        endRunImmediately();
+        return;
     }
+    if (read.call != nullptr) read.call(read.context);
     MaxSatInstance& workingInstance = run.workingInstance;
     logInfo(formatText("model has nClauses: %d nVars: %d", workingInstance.nClauses,
                        workingInstance.nVars));
@@ -403,7 +426,12 @@ namespace {
         BitVector start = run.originalAssignment;
         mapResultToOriginal(workingInstance, run.initialAssignment, start);
         const ResultVerdict verdict = judgeResult(checkInstance, start);
+        noteImprovementBasis(run, preprocessingSolver);
+        improvementSources.start = &start;
+        improvementSources.holder = ImprovementHolder::Start;
         if (verdict.hardSatisfied) reportImprovedCost(verdict.cost);
+        improvementSources.holder = ImprovementHolder::None;
+        improvementSources.start = nullptr;
     }
 
     if (evaluation) {
@@ -466,6 +494,15 @@ namespace {
         }
     }
 
+    // The SAT-based phases report models of the run's solver; the
+    // improvement phase on a solver of its own hands them over only.
+    if (run.phases.any()) {
+        improvementSources.phaseHolder =
+            run.satSolver != nullptr ? ImprovementHolder::SolverModel : ImprovementHolder::HandOver;
+        improvementSources.phaseSolver = run.satSolver.get();
+        improvementSources.softLiterals = run.softLiterals.get();
+    }
+
     int64_t setupMilliseconds = 0;
     MaxSatInstance* repairInstance = withoutSolver ? nullptr : &checkInstance;
     BitVector& result = Solvers::search.value == 1
@@ -489,20 +526,26 @@ namespace {
 
 }  // namespace
 
-void solveInstanceFile(const std::string& instanceFile) { runPipeline(instanceFile, *new SolveRun, nullptr); }
+void solveInstanceFile(const std::string& instanceFile) {
+    runPipeline(instanceFile, *new SolveRun, nullptr);
+    endRunImmediately();
+}
 
-LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile) {
+LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, InstanceReadNotice read) {
     LibraryRunResult result;
     // The CDCL start's record of the variables it removed, from a run before.
     eliminatedVariables.clear();
     propagatedValues.clear();
+    clearImprovementSources();
     auto run = std::make_unique<SolveRun>();
     try {
-        runPipeline(instanceFile, *run, &result.outcome);
+        runPipeline(instanceFile, *run, &result.outcome, read);
     } catch (const RunEnded&) {
     }
-    // The handler's pointer must not outlive the search.
+    // The handler's pointer must not outlive the search, nor the
+    // improvements' sources the run.
     activeLocalSearch = nullptr;
+    clearImprovementSources();
     eliminatedVariables = {};
     propagatedValues = {};
     if (result.outcome.feasible) {

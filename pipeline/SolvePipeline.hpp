@@ -26,9 +26,16 @@ struct LibraryRunResult {
     std::vector<bool> values;
 };
 
+// Called once the instance file has been read (the reader has closed it):
+// a caller that holds the file's text in memory can free it then.
+struct InstanceReadNotice {
+    void (*call)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
 // The run of a library's solve, on the calling thread, which must be in a
 // LibraryRunScope; the option values and the run state as set by the caller.
-LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile);
+LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, InstanceReadNotice read = {});
 
 // True when the file has no hard clause of its own: every hard clause was
 // added by labelling, C | b with a label b of its own, which the greedy pass

@@ -81,6 +81,27 @@ struct Improvement {
     uint64_t cost = 0;
     double seconds = 0;        // since the start of solve()
     uint64_t lower_bound = 0;  // the best proved lower bound on the optimum so far (0: none)
+    // Only when the callback was installed with ImproveModel::Given (null
+    // otherwise): the assignment of this improvement in the form of
+    // Result::model, model[v - 1] the value of variable v, eliminated
+    // variables restored as in the result. `cost` is then its cost on the
+    // clauses as given, and it satisfies every hard clause. The vector is
+    // the solver's and lives only during the callback: copy it to keep it.
+    const std::vector<bool>* model = nullptr;
+    // The value of variable `v` in `model` (false beyond it or without one).
+    bool value(int32_t v) const {
+        return model != nullptr && v >= 1 && static_cast<size_t>(v) <= model->size() && (*model)[v - 1];
+    }
+};
+
+// Whether on_improve's callback gets the assignment of each improvement.
+// Omitted costs the solve nothing. Given builds the assignment in the
+// caller's variables at each improvement (a pass over the instance, which
+// is why it is asked for): the stage that found it is read, never changed,
+// so the search and its result are the same either way.
+enum class ImproveModel {
+    Omitted,
+    Given,
 };
 
 struct Result {
@@ -135,8 +156,14 @@ public:
 
     // Called on the solving thread with each improvement; it may call
     // interrupt(). An exception it throws ends the solve and comes out of
-    // solve().
-    void on_improve(std::function<void(const Improvement&)> callback);
+    // solve(). With ImproveModel::Given each improvement carries its
+    // assignment (Improvement::model); an improvement that a SAT-based phase
+    // finds on a solver of its own (-satimprove on an instance without hard
+    // clauses of its own and of more than 100,000 literals) then comes when
+    // the phase hands its best to the search, with the time it was found,
+    // once for the phase's best. (IPAMIR has no improvement callback; its
+    // functions do not offer this.)
+    void on_improve(std::function<void(const Improvement&)> callback, ImproveModel model = ImproveModel::Omitted);
     // Receives the log lines of the solves ("c ..." lines, each with its
     // line feed); none by default.
     void on_log(std::function<void(std::string_view)> callback);

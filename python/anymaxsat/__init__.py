@@ -8,6 +8,11 @@
     result = solver.solve(timeout=10, options="-satimprove")
     print(result.status, result.cost, result.model)
 
+on_improve receives an Improvement (cost, seconds, lower_bound) for each
+cheaper assignment; with with_model=True its model holds that assignment as
+signed literals, its cost counted on the clauses as given (None otherwise,
+which costs the solve nothing).
+
 A solve runs without the GIL; Ctrl-C stops it and it returns the best result
 found. Errors in the input (a clause, a file, an option, a limit) raise
 ValueError (anymaxsat.Error) with the words the program would print.
@@ -49,8 +54,9 @@ class Solver(_NativeSolver):
             self.add_soft(clause, weight)
 
 
-def solve_file(path, *, timeout=None, flips=None, options="", on_improve=None, on_log=None):
+def solve_file(path, *, timeout=None, flips=None, options="", on_improve=None, on_log=None, with_model=False):
     """Reads a WCNF file (plain, gzip, xz or bzip2) and solves it."""
     solver = Solver()
     solver.read(path)
-    return solver.solve(timeout=timeout, flips=flips, options=options, on_improve=on_improve, on_log=on_log)
+    return solver.solve(timeout=timeout, flips=flips, options=options, on_improve=on_improve, on_log=on_log,
+                        with_model=with_model)

@@ -10,6 +10,8 @@ class Improvement:
     def seconds(self) -> float: ...
     @property
     def lower_bound(self) -> int: ...
+    @property
+    def model(self) -> Optional[list[int]]: ...  # with with_model=True: signed literals, variable 1 first
 
 class Result:
     @property
@@ -42,6 +44,7 @@ class Solver:
         options: str = ...,
         on_improve: Optional[Callable[[Improvement], Any]] = ...,
         on_log: Optional[Callable[[str], Any]] = ...,
+        with_model: bool = ...,
     ) -> Result: ...
 
 def solve_file(
@@ -52,4 +55,5 @@ def solve_file(
     options: str = ...,
     on_improve: Optional[Callable[[Improvement], Any]] = ...,
     on_log: Optional[Callable[[str], Any]] = ...,
+    with_model: bool = ...,
 ) -> Result: ...

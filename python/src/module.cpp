@@ -75,10 +75,20 @@ struct PyResult {
     std::vector<int32_t> model;  // signed literals, variable 1 first
 };
 
+// Signed literals, variable 1 first.
+std::vector<int32_t> literalsOf(const std::vector<bool>& model) {
+    std::vector<int32_t> literals;
+    literals.reserve(model.size());
+    for (size_t v = 1; v <= model.size(); ++v)
+        literals.push_back(model[v - 1] ? static_cast<int32_t>(v) : -static_cast<int32_t>(v));
+    return literals;
+}
+
 struct PyImprovement {
     uint64_t cost = 0;
     double seconds = 0;
     uint64_t lower_bound = 0;
+    std::optional<std::vector<int32_t>> model;  // with with_model=True
 };
 
 class PySolver {
@@ -92,7 +102,7 @@ public:
     size_t numSoft() const { return solver_.num_soft(); }
 
     PyResult solve(std::optional<double> timeout, std::optional<uint64_t> flips, const std::string& options,
-                   std::optional<py::function> onImprove, std::optional<py::function> onLog) {
+                   std::optional<py::function> onImprove, std::optional<py::function> onLog, bool withModel) {
         anymaxsat::Limits limits;
         if (timeout) limits.seconds = *timeout;
         if (flips) limits.flips = *flips;
@@ -101,16 +111,21 @@ public:
         std::optional<py::error_already_set> callbackError;
         if (onImprove) {
             py::function callback = *onImprove;
-            solver_.on_improve([this, callback, &callbackError](const anymaxsat::Improvement& improvement) {
-                py::gil_scoped_acquire gil;
-                if (callbackError) return;
-                try {
-                    callback(PyImprovement{improvement.cost, improvement.seconds, improvement.lower_bound});
-                } catch (py::error_already_set& error) {
-                    callbackError = std::move(error);
-                    solver_.interrupt();
-                }
-            });
+            solver_.on_improve(
+                [this, callback, &callbackError](const anymaxsat::Improvement& improvement) {
+                    std::optional<std::vector<int32_t>> model;
+                    if (improvement.model != nullptr) model = literalsOf(*improvement.model);
+                    py::gil_scoped_acquire gil;
+                    if (callbackError) return;
+                    try {
+                        callback(PyImprovement{improvement.cost, improvement.seconds, improvement.lower_bound,
+                                               std::move(model)});
+                    } catch (py::error_already_set& error) {
+                        callbackError = std::move(error);
+                        solver_.interrupt();
+                    }
+                },
+                withModel ? anymaxsat::ImproveModel::Given : anymaxsat::ImproveModel::Omitted);
         } else {
             solver_.on_improve(nullptr);
         }
@@ -167,9 +182,7 @@ public:
         out.status = statusName(result->status);
         out.cost = result->cost;
         out.lower_bound = result->lower_bound;
-        out.model.reserve(result->model.size());
-        for (size_t v = 1; v <= result->model.size(); ++v)
-            out.model.push_back(result->model[v - 1] ? static_cast<int32_t>(v) : -static_cast<int32_t>(v));
+        out.model = literalsOf(result->model);
         return out;
     }
 
@@ -197,6 +210,7 @@ PYBIND11_MODULE(_anymaxsat, m) {
         .def_readonly("cost", &PyImprovement::cost)
         .def_readonly("seconds", &PyImprovement::seconds)
         .def_readonly("lower_bound", &PyImprovement::lower_bound)
+        .def_readonly("model", &PyImprovement::model)
         .def("__repr__", [](const PyImprovement& i) {
             return "Improvement(cost=" + std::to_string(i.cost) + ", seconds=" + std::to_string(i.seconds) + ")";
         });
@@ -218,5 +232,6 @@ PYBIND11_MODULE(_anymaxsat, m) {
         .def_property_readonly("num_hard", &PySolver::numHard)
         .def_property_readonly("num_soft", &PySolver::numSoft)
         .def("solve", &PySolver::solve, py::kw_only(), py::arg("timeout") = py::none(), py::arg("flips") = py::none(),
-             py::arg("options") = "", py::arg("on_improve") = py::none(), py::arg("on_log") = py::none());
+             py::arg("options") = "", py::arg("on_improve") = py::none(), py::arg("on_log") = py::none(),
+             py::arg("with_model") = false);
 }

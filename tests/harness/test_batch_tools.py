@@ -210,7 +210,14 @@ class ParallelBatch(unittest.TestCase):
             proc = subprocess.Popen(args, env=env, start_new_session=True,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             deadline = time.monotonic() + 60
-            while not (os.path.isdir(rows_dir) and len(os.listdir(rows_dir)) >= 3):
+            # A row is written to NAME.json.tmp and renamed when complete: only
+            # the renamed ones count, a run cut off by the interrupt may leave
+            # its temporary file half written.
+            def finished():
+                if not os.path.isdir(rows_dir):
+                    return []
+                return [n for n in os.listdir(rows_dir) if n.endswith(".json")]
+            while len(finished()) < 3:
                 self.assertLess(time.monotonic(), deadline, "no rows appeared")
                 time.sleep(0.02)
             os.killpg(proc.pid, signal.SIGINT)      # as Ctrl-C in a terminal
@@ -218,7 +225,7 @@ class ParallelBatch(unittest.TestCase):
             self.assertEqual(proc.returncode, 3, first)
             self.assertIn("run the same command with --resume", first)
             done_before = set()
-            for n in os.listdir(rows_dir):
+            for n in finished():
                 with open(os.path.join(rows_dir, n)) as f:
                     done_before.add(json.load(f)["file"])
             self.assertGreaterEqual(len(done_before), 3)

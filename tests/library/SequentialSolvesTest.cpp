@@ -2,9 +2,14 @@
 // each solve frees its run. The count is ANYMAXSAT_SEQUENTIAL_SOLVES (1000
 // by default; the sanitizer build runs 100, and there its leak checker
 // watches every allocation instead of the resident set, which its
-// quarantine of freed memory grows).
+// quarantine of freed memory grows). And a solve holds its instance text
+// only while the reader reads it.
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +55,48 @@ TEST(LibrarySequentialSolves, DoNotGrowTheResidentSet) {
     if (!kSanitized) {
         EXPECT_LT(after - before, 2048) << before << " kB before, " << after << " kB after";
     }
+}
+
+// The bytes in the process's files in memory (memfd), where a solve hands
+// its instance text to the reader.
+long memoryFileBytes() {
+    long total = 0;
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) return -1;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        char target[256];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0) continue;
+        target[length] = 0;
+        struct stat status;
+        if (std::string(target).find("memfd:") != std::string::npos && stat(path.c_str(), &status) == 0)
+            total += status.st_size;
+    }
+    closedir(folder);
+    return total;
+}
+
+// The text is needed only while the reader builds the solve's instance:
+// from the first log line after reading on, it takes no memory.
+TEST(LibrarySequentialSolves, TheInstanceTextLeavesMemoryOnceRead) {
+    std::mt19937 random(9);
+    const TestInstance instance = randomInstance(random, 300, 200, 2000, 100);
+    anymaxsat::Solver solver;
+    addTo(solver, instance);
+    long largestBeforeReading = 0;
+    long largestAfterReading = -1;
+    bool read = false;
+    solver.on_log([&](std::string_view line) {
+        read = read || line.find("model has nClauses") != std::string_view::npos;
+        long& largest = read ? largestAfterReading : largestBeforeReading;
+        largest = std::max(largest, memoryFileBytes());
+    });
+    solver.set_limits({.seconds = 0, .flips = 2000});
+    solver.solve();
+    ASSERT_TRUE(read);
+    EXPECT_GT(largestBeforeReading, 10000) << "the text was not in a file in memory while it was read";
+    EXPECT_EQ(largestAfterReading, 0);
 }
 
 }  // namespace

@@ -161,6 +161,40 @@ def endless_solver():
     return solver, hard, soft
 
 
+def labelled_instance(generator, variables, soft_variables, hard_count, soft_count):
+    """Hard 3-clauses over every variable, soft clauses of one to three
+    literals over the first soft_variables (the others are in hard clauses
+    only, which the CDCL start may eliminate)."""
+    pick = lambda top: generator.choice([1, -1]) * generator.randint(1, top)
+    hard = [[pick(variables) for _ in range(3)] for _ in range(hard_count)]
+    soft = [([pick(soft_variables) for _ in range(generator.randint(1, 3))], generator.randint(1, 90))
+            for _ in range(soft_count)]
+    return hard, soft
+
+
+@pytest.mark.parametrize("options", ["-search 1 -seed 2", "-satimprove -cores -seed 3"])
+def test_each_improvement_carries_the_model_of_its_cost(options):
+    hard, soft = labelled_instance(random.Random(29), 120, 80, 220, 190)
+    solver = anymaxsat.Solver()
+    for clause in hard:
+        solver.add_hard(clause)
+    for clause, weight in soft:
+        solver.add_soft(clause, weight)
+    seen = []
+    result = solver.solve(flips=30000, options=options, with_model=True,
+                          on_improve=lambda i: seen.append((i.cost, i.model)))
+    assert len(seen) >= 2
+    costs = [cost for cost, _ in seen]
+    assert costs == sorted(set(costs), reverse=True)
+    for cost, model in seen:
+        assert [abs(literal) for literal in model] == list(range(1, 121))
+        assert cost_of(hard, soft, model) == cost
+    assert costs[-1] >= result.cost
+    without = []
+    solver.solve(flips=30000, options=options, on_improve=lambda i: without.append(i.model))
+    assert without and all(model is None for model in without)
+
+
 def test_interrupt_from_a_thread():
     solver, hard, soft = endless_solver()
     improved = threading.Event()
