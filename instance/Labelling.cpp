@@ -31,8 +31,16 @@
 
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds) {
     if (elapsedMilliseconds() >= static_cast<int64_t>(timeLimitSeconds) * 1000 / 6) return false;
-    return raw.numHardClauses > 0 ||
-           (!raw.isWeighted && raw.numSoftClauses > kUnweightedLabellingThreshold);
+    if (raw.numHardClauses > 0) return true;
+    // Without hard clauses the weighting search (option search 1) can take
+    // the soft clauses as they are (option softlabels 0): labels give it one
+    // hard clause, one soft unit and one variable more per soft clause
+    // (about twice the memory of the instance and of the search), and hard
+    // clauses that turn its rules for instances without hard clauses off.
+    // Its SAT-based phases give each soft clause a solver literal of their
+    // own when they first run.
+    if (Solvers::search.value == 1 && Solvers::softlabels.value == 0) return false;
+    return !raw.isWeighted && raw.numSoftClauses > kUnweightedLabellingThreshold;
 }
 
 void labelSoftClauses(MaxSatInstance& raw, const ReadBookkeeping& bookkeeping) {

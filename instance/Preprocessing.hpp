@@ -23,7 +23,8 @@
 
 // Labelling runs before a sixth of the time limit has passed, and only on
 // instances with hard clauses or on large unweighted instances (more than
-// this many soft clauses).
+// this many soft clauses), the latter not for the weighting search (option
+// search 1) under option softlabels 0.
 constexpr uint32_t kUnweightedLabellingThreshold = 9690;
 
 bool labellingApplies(const MaxSatInstance& raw, int32_t timeLimitSeconds);

@@ -6,6 +6,7 @@
 #include "instance/CnfFiles.hpp"
 #include "options/OptionTable.hpp"
 #include "run/LogLine.hpp"
+#include "run/RunState.hpp"
 #include "run/StageDeadline.hpp"
 #include "sat/SimpSolver.hpp"
 
@@ -31,6 +32,10 @@ void applyAssignmentFile(SatInstanceLoader& loader) {
 
 }  // namespace
 
+bool loadingStopped(const SatInstanceLoader& loader) {
+    return stageDeadlineReached() || (loader.stopOnRequest && runStopRequested.load(std::memory_order_relaxed));
+}
+
 std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bool incremental) {
     auto solver = std::make_unique<Glucose::Solver>();
     loader.solver = solver.get();
@@ -45,8 +50,8 @@ void prepareSolver(SatInstanceLoader& loader, bool incremental) {
     if (incremental) solver.incrementalMode = 1;
     solver.reserveVariables(loader.instance.numInternalVars);
     for (int32_t v = 0; v < loader.instance.numInternalVars; ++v) {
-        // Past the stage deadline the caller discards the solver.
-        if (stageDeadlineReached()) return;
+        // Stopped here, the caller discards the solver.
+        if (loadingStopped(loader)) return;
         solver.createVariable(true, true);
     }
     if (!loader.assignmentFile.empty()) applyAssignmentFile(loader);
@@ -85,7 +90,7 @@ void loadHardClauses(SatInstanceLoader& loader) {
     Glucose::SolverVector<Glucose::Literal> buffer;
     forEachClause(instance.clauses, loader.packedClauses, [&](const ClauseView clause) {
         if (clause.weight >= instance.topWeight) {
-            if (stageDeadlineReached()) return false;
+            if (loadingStopped(loader)) return false;
             buffer.clear();
             for (const ModelLiteral literal : clause.literals) buffer.push(solverLiteral(literal));
             solver.insertClause(buffer);

@@ -36,7 +36,15 @@ struct SatInstanceLoader {
     // The instance's clauses while they are packed here (the instance's own
     // list is then unreadable); null while the list holds them.
     const PackedClauses* packedClauses = nullptr;
+    // Stop loading at a stop request of the run too (runStopRequested), not
+    // only at the stage deadline: for a loading that starts while a search
+    // holds an answer, which a termination signal then wants at once.
+    bool stopOnRequest = false;
 };
+
+// True when loading into loader.solver is to stop here: the stage deadline
+// has passed, or a stop was requested and the loader asks to stop on it.
+bool loadingStopped(const SatInstanceLoader& loader);
 
 // A fresh plain Glucose::Solver, stored in the loader (freezing off) and
 // prepared; the caller owns it.
@@ -45,8 +53,9 @@ std::unique_ptr<Glucose::Solver> createPlainSolver(SatInstanceLoader& loader, bo
 // Into loader.solver: incremental mode when asked, one solver variable per
 // internal variable, the phases and assumptions of the assignment file, and
 // the hard clauses. Stops at the stage deadline of the run
-// (StageDeadline.hpp), with part of the variables or clauses: a caller that
-// arms a deadline checks it afterwards and must not use the solver then.
+// (StageDeadline.hpp), and with loader.stopOnRequest at a stop request, with
+// part of the variables or clauses: a caller that arms a deadline or asks
+// to stop checks loadingStopped afterwards and must not use the solver then.
 void prepareSolver(SatInstanceLoader& loader, bool incremental);
 
 // Inserts every hard clause, in clause order, read from loader.packedClauses

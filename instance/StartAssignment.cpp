@@ -5,6 +5,7 @@
 
 #include "instance/BuildInstance.hpp"
 #include "instance/CnfFiles.hpp"
+#include "instance/EliminationBudget.hpp"
 #include "instance/Evaluation.hpp"
 #include "instance/PackedClauses.hpp"
 #include "instance/PackedVariableMaps.hpp"
@@ -116,7 +117,8 @@ void dropSimplification() {
 }
 
 StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                          MaxSatInstance& originalInstance, uint64_t conflictBudget) {
+                                          MaxSatInstance& originalInstance, uint64_t conflictBudget,
+                                          uint64_t eliminationBudget) {
     StartAssignment result;
     BitVector& start = result.assignment;
     start.assign(static_cast<size_t>(workingInstance.nVars > 0 ? workingInstance.nVars : 0), false);
@@ -175,7 +177,13 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
         answer = Glucose::solveWithAssumptionList(solver, {assumptions.begin(), assumptions.end()});
     } else {
         simp->simplifyAtTopLevel();
+        const std::vector<Glucose::Variable> heldBack =
+            eliminationBudget != 0 ? freezeCandidatesBeyondBudget(*simp, eliminationBudget)
+                                   : std::vector<Glucose::Variable>{};
+        if (!heldBack.empty())
+            logInfo(formatText("elimination within its work budget: %zu variables held back", heldBack.size()));
         simp->eliminateVariables(false);
+        releaseFrozenCandidates(*simp, heldBack);
         simp->assumptionLiterals.clear();
         for (const Glucose::Literal a : assumptions) simp->assumptionLiterals.push(a);
         answer = simp->solveWithAssumptions(true, false);
@@ -228,14 +236,16 @@ StartAssignment computeWithoutOccurrences(MaxSatInstance& workingInstance, BitVe
 }  // namespace
 
 StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                       MaxSatInstance& originalInstance, uint64_t conflictBudget) {
+                                       MaxSatInstance& originalInstance, uint64_t conflictBudget,
+                                       uint64_t eliminationBudget) {
     // Loading, simplification, solve and rebuild read the clauses only, so
     // the occurrence lists (4 bytes per literal) are not held meanwhile. A
     // rebuilt instance comes with lists of its own; the instance that stays
     // gets its lists back, exactly as they were. The instance before
     // simplification keeps none: its users compute what they need.
     workingInstance.occurrences.release();
-    StartAssignment result = computeWithoutOccurrences(workingInstance, startAssignmentOriginal, originalInstance, conflictBudget);
+    StartAssignment result = computeWithoutOccurrences(workingInstance, startAssignmentOriginal, originalInstance,
+                                                         conflictBudget, eliminationBudget);
     if (workingInstance.occurrences.empty()) workingInstance.rebuildOccurrences();
     return result;
 }

@@ -26,7 +26,9 @@
 //
 // A run without a time limit may bound the solve by work instead: a
 // conflict budget, after which the stage ends without a model
-// (stoppedAtBudget), in the same number of steps on every machine.
+// (stoppedAtBudget), in the same number of steps on every machine; and the
+// variable elimination by a budget of resolution pairs
+// (EliminationBudget.hpp), beyond which candidates are held back.
 //
 // The stage stops at the stage deadline of the run (StageDeadline.hpp),
 // which the caller arms: during loading (the solver is then dropped), in
@@ -73,6 +75,8 @@ struct StartAssignment {
 // `startAssignmentOriginal` receives, when the instance is rebuilt, one bit
 // per original variable: the model's values, including those of the
 // variables that left the instance. activeSatSolver points at the solver
-// while it runs. `conflictBudget` bounds the solve (0: no bound).
+// while it runs. `conflictBudget` bounds the solve, `eliminationBudget` the
+// resolution pairs of the variable elimination (0: no bound).
 StartAssignment computeStartAssignment(MaxSatInstance& workingInstance, BitVector& startAssignmentOriginal,
-                                       MaxSatInstance& originalInstance, uint64_t conflictBudget = 0);
+                                       MaxSatInstance& originalInstance, uint64_t conflictBudget = 0,
+                                       uint64_t eliminationBudget = 0);

@@ -126,8 +126,13 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     };
     // Two passes, so that no list of 64-bit values is held to choose the width.
     int64_t largestInitial = 1;
-    for (uint32_t c = numHardClauses; c < nClauses; ++c) largestInitial = std::max(largestInitial, initialOf(c));
-    initialWeight.start(numHardClauses, numSoft, largestInitial);
+    int64_t smallestInitial = numSoft > 0 ? initialOf(numHardClauses) : 1;
+    for (uint32_t c = numHardClauses; c < nClauses; ++c) {
+        const int64_t w = initialOf(c);
+        largestInitial = std::max(largestInitial, w);
+        smallestInitial = std::min(smallestInitial, w);
+    }
+    initialWeight.start(numHardClauses, numSoft, smallestInitial, largestInitial);
     for (uint32_t c = numHardClauses; c < nClauses; ++c) initialWeight.set(c, initialOf(c));
 
     if (sharesInstanceArrays && instance.fixedValues.size() >= nVars) {
@@ -149,7 +154,7 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     trueXor.assign(nClauses, 0);
     weight.assign(nClauses, 1);
     score.assign(nVars, 0);
-    lastFlip.assign(nVars, 0);
+    lastFlipSinceBase.assign(nVars, 0);
     decreasing.resetUniverse(0, nVars);
     falsifiedHard.resetUniverse(0, numHardClauses);
     falsifiedSoft.resetUniverse(numHardClauses, numSoft);

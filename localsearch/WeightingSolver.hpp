@@ -149,8 +149,11 @@ public:
     // True when x is the better of two candidates: higher score, ties to the
     // one flipped longer ago (then the one seen first).
     bool better(uint32_t x, uint32_t y) const {
-        return score[x] > score[y] || (score[x] == score[y] && lastFlip[x] < lastFlip[y]);
+        return score[x] > score[y] || (score[x] == score[y] && lastFlipSinceBase[x] < lastFlipSinceBase[y]);
     }
+    // The flip count when x was last flipped (0: never); exact within the
+    // last 2^31 flips, see lastFlipSinceBase.
+    uint64_t lastFlipOf(uint32_t x) const { return lastFlipBase + lastFlipSinceBase[x]; }
 
     // --- Best assignment, repair, restart (weightingSearch.cpp) ----------
     // Records the current assignment as the best when it is better.
@@ -228,7 +231,14 @@ public:
     std::vector<int64_t> weight;         // dynamic weight per clause
     SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per soft clause
     std::vector<int64_t> score;          // invariant 2
-    std::vector<uint64_t> lastFlip;      // per variable: flip count when it was last flipped
+    // Per variable: the flip count when it was last flipped, less
+    // lastFlipBase, in 32 bits (4 bytes per variable less than the count
+    // itself). Before the difference would leave 32 bits the base moves up
+    // by 2^31 (rebaseLastFlips): flips within the last 2^31 keep their
+    // order, older ones all become 0, the oldest, and tie among themselves.
+    // A run shorter than 2^32 flips never moves it.
+    std::vector<uint32_t> lastFlipSinceBase;
+    uint64_t lastFlipBase = 0;
     SwapSet decreasing;                  // invariant 3
     SwapSet falsifiedHard;               // invariant 4
     SwapSet falsifiedSoft;               // invariant 4
@@ -273,6 +283,8 @@ private:
     // folded clauses and foldedLabels; returns the wrapped sum of the
     // weights read.
     uint64_t buildOwnArrays(const MaxSatInstance& instance, const std::vector<LabelFold>& folds);
+    // Moves lastFlipBase up by 2^31 (see there).
+    [[gnu::noinline]] void rebaseLastFlips();
     // Adds delta to score[x] and keeps invariant 3.
     void addScore(uint32_t x, int64_t delta) {
         const int64_t before = score[x];

@@ -31,7 +31,8 @@ void WeightingSolver::flip(uint32_t x) {
     score[x] = -before;
     if (before > 0) decreasing.erase(x);
     else if (before < 0) decreasing.insert(x);
-    lastFlip[x] = flips;
+    if (flips - lastFlipBase > UINT32_MAX) rebaseLastFlips();
+    lastFlipSinceBase[x] = static_cast<uint32_t>(flips - lastFlipBase);
     ++flips;
     if (!trailOverflowed) {
         if (flippedSinceBest.size() < flippedSinceBest.capacity()) flippedSinceBest.push_back(x);
@@ -81,6 +82,12 @@ void WeightingSolver::flip(uint32_t x) {
             }
         }
     }
+}
+
+void WeightingSolver::rebaseLastFlips() {
+    constexpr uint32_t kShift = 1u << 31;
+    for (uint32_t& since : lastFlipSinceBase) since = since > kShift ? since - kShift : 0;
+    lastFlipBase += kShift;
 }
 
 void WeightingSolver::loadAssignment(const BitVector& start) {

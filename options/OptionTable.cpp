@@ -76,6 +76,13 @@ IntOption restartflips("solver", "restartflips", 0,
                        "from its best assignment with fresh clause weights (0 = never); NuWLS "
                        "weighting keeps its weights bounded and never restarts.",
                        kNonNegative, 5000000);
+IntOption softlabels("solver", "softlabels", 0,
+                     "Labels of an instance without hard clauses: 1 = a large unweighted one gets a "
+                     "label per soft clause (default), 0 = with -search 1 it keeps its soft clauses "
+                     "as they are (half the clauses and memory; the search then weighs it by NuWLS's "
+                     "rules for instances without hard clauses, which often gains early and may end "
+                     "higher on long runs).",
+                     {0, 1}, 1);
 BoolOption satimprove("solver", "satimprove", 0,
                       "When the search has gone 2000 steps (2,000,000 flips with -search 1) without a "
                       "new best and has run at least as long as the last SAT phase took (both doubled "
@@ -106,7 +113,7 @@ std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {
             &autoparam,  &plateau,          &elim,          &maxstepsperturbtosat,
             &iterLimitGlucose, &initsol,    &approxtime,    &mse,
             &search,     &weighting,        &restartflips, &satimprove,
-            &cores,      &cdclmode};
+            &cores,      &cdclmode,         &softlabels};
 }
 
 }  // namespace Solvers

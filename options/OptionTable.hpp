@@ -37,8 +37,9 @@ extern IntOption restartflips;
 extern BoolOption satimprove;
 extern BoolOption cores;
 extern IntOption cdclmode;
+extern IntOption softlabels;
 
-// The 30 command-line entries in parsing order, with the positional
+// The 31 command-line entries in parsing order, with the positional
 // instance file in fifth place.
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile);
 

@@ -123,6 +123,16 @@ void armDeadlineIfLimited(int64_t milliseconds) {
 // start.
 constexpr uint64_t kStartConflictsBase = 20000;
 constexpr uint64_t kStartLiteralsPerConflict = 16;
+// The variable elimination of such a start is bounded by work too: at most
+// kEliminationPairsBase plus kEliminationPairsPerLiteral resolution pairs
+// per literal of the instance (EliminationBudget.hpp).
+constexpr uint64_t kEliminationPairsBase = 1000000;
+constexpr uint64_t kEliminationPairsPerLiteral = 8;
+
+// A SAT-based phase that would build its own solver for an instance without
+// hard clauses of its own is off from this many literals on: its solver
+// would hold a clause per soft clause.
+constexpr uint64_t kOwnPhaseSolverLiteralLimit = 500000;
 
 bool startBoundedByWork() {
     return !runHasTimeLimit() && (Solvers::search.value == 1 || Solvers::satimprove.value || Solvers::mse.value);
@@ -130,6 +140,10 @@ bool startBoundedByWork() {
 
 uint64_t startConflictBudget(const MaxSatInstance& instance) {
     return kStartConflictsBase + instance.clauses.literalTotal() / kStartLiteralsPerConflict;
+}
+
+uint64_t startEliminationBudget(const MaxSatInstance& instance) {
+    return kEliminationPairsBase + instance.clauses.literalTotal() * kEliminationPairsPerLiteral;
 }
 
 // The search and its repairs stop before the limit by the time the search's
@@ -175,8 +189,9 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
 // rounds alternated with the SAT-based phases (`phases`, options satimprove
 // and cores); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best. Without repairs and
-// phases nothing reads the variable maps until the search ends: a large
-// instance holds them packed meanwhile (PackedVariableMaps.hpp).
+// phases nothing reads the variable maps until the search ends or a phase
+// that builds its own solver first runs: a large instance holds them packed
+// meanwhile (PackedVariableMaps.hpp).
 BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
     const SearchTurns& phases = run.phases;
@@ -194,9 +209,15 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     settings.shareInstanceArrays = true;
     localSearchStarted.store(true);
     const int64_t setupStart = elapsedMilliseconds();
-    const bool mapsUnread = repairInstance == nullptr && phases.improvement == nullptr && phases.cores == nullptr &&
+    // A SAT-based phase that builds its own solver reads them first when it
+    // first runs, and unpacks them then.
+    SatImprovement* const lateImprovement =
+        phases.improvement != nullptr && !phases.improvement->isSetUp() ? phases.improvement : nullptr;
+    const bool mapsUnread = repairInstance == nullptr && phases.improvement == lateImprovement &&
+                            phases.cores == nullptr &&
                             workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
     PackedVariableMaps packedMaps(workingInstance, mapsUnread);
+    if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(&packedMaps);
     run.weightingSearch =
         std::make_unique<WeightingSolver>(workingInstance, settings, run.satSolver.get(), repairInstance);
     WeightingSolver* search = run.weightingSearch.get();
@@ -211,6 +232,7 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     else
         search->runRound(start);
     CALLGRIND_STOP_INSTRUMENTATION;
+    if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(nullptr);
     improvementSources.holder = ImprovementHolder::None;
     improvementSources.weightingSearch = nullptr;
     search->printStatistics();
@@ -344,8 +366,9 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
             limitMilliseconds() / (greedySatisfies ? kGreedySatisfiedStartShareDivisor : kStartShareDivisor);
         armDeadlineIfLimited(share);
         const uint64_t conflictBudget = boundedByWork ? startConflictBudget(workingInstance) : 0;
+        const uint64_t eliminationBudget = boundedByWork ? startEliminationBudget(workingInstance) : 0;
         StartAssignment start = computeStartAssignment(workingInstance, run.originalAssignment,
-                                                       run.originalInstance, conflictBudget);
+                                                       run.originalInstance, conflictBudget, eliminationBudget);
         disarmStageDeadline();
         // The preprocessing structures and the clauses that elimination
         // removed are gone.
@@ -442,8 +465,10 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
     // needs the solver before the improvement phase: that phase builds it
     // when it first runs.
     if (satPhases) {
-        const SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
+        SatImprovementSettings phaseSettings{parameters.timeoutSeconds, parameters.seed, parameters.verbose};
         if (run.satSolver == nullptr && withoutSolver) {
+            // On a large one it builds none (SatImprovementSettings).
+            phaseSettings.ownSolverLiteralLimit = kOwnPhaseSolverLiteralLimit;
             run.improvement = std::make_unique<SatImprovement>(workingInstance, checkInstance, phaseSettings);
             run.phases.improvement = run.improvement.get();
         } else {

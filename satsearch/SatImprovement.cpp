@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "run/ImprovementReport.hpp"
 #include "run/LogLine.hpp"
@@ -60,16 +61,26 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
 
 void SatImprovement::setUp() {
     setUp_ = true;
-    SatInstanceLoader loader("", solverInstance_);
-    loader.solver = ownedSolver_.get();
-    prepareSolver(loader, true);
-    // Loading stops at the stage deadline (the end of the search): a
-    // solver that lacks hard clauses must not give models.
-    if (stageDeadlineReached()) {
+    const size_t literals = solverInstance_.clauses.literalTotal();
+    if (settings_.ownSolverLiteralLimit != 0 && literals >= settings_.ownSolverLiteralLimit) {
+        logInfo(formatText("sat improvement: no solver of its own for %zu literals; the phase is off", literals));
         loadingStopped_ = true;
         return;
     }
-    soft_ = buildSoftLiterals(instance_, solverInstance_, solver_);
+    if (packedMaps_ != nullptr) packedMaps_->unpack();
+    SatInstanceLoader loader("", solverInstance_);
+    loader.solver = ownedSolver_.get();
+    // The search holds an answer meanwhile: a termination signal must not
+    // wait for the loading of a large instance.
+    loader.stopOnRequest = true;
+    prepareSolver(loader, true);
+    // Loading stops at the stage deadline (the end of the search) and at a
+    // stop request: a solver that lacks hard clauses or soft literals must
+    // not give models.
+    if (loadingStopped(loader) || !buildSoftLiteralsUnlessStopped(instance_, solverInstance_, solver_, soft_)) {
+        loadingStopped_ = true;
+        return;
+    }
     softNeverSatisfiable_.assign(soft_.clause.size(), false);
 }
 

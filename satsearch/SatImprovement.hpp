@@ -51,14 +51,23 @@
 #include "sat/Solver.hpp"
 #include "satsearch/SoftLiterals.hpp"
 
+class PackedVariableMaps;
+
 struct SatImprovementSettings {
     int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
     int32_t seed = 0;                     // order of equal-weight soft clauses
     bool verbose = false;                 // a statistics line per phase
     // Clauses the bound's encoding may add; 0: a million plus the solver's
-    // problem clauses, at most four million. Beyond it the weights are
-    // coarsened.
+    // problem clauses, at most four million, and on an instance of 500,000
+    // literals or more at most one per 64 literals. Beyond it the weights
+    // are coarsened.
     uint64_t encodingClauseLimit = 0;
+    // A phase without a solver of the run builds none of its own for a
+    // solver instance of this many literals or more (0: no limit): the phase
+    // is then off. For instances whose hard clauses are all label clauses or
+    // none, where its solver would hold a clause per soft clause, more than
+    // the search itself, and the bound would not fit its size limit anyway.
+    uint64_t ownSolverLiteralLimit = 0;
 };
 
 class SatImprovement {
@@ -95,6 +104,10 @@ public:
 
     // The solver is loaded and the soft clauses have their literals.
     bool isSetUp() const { return setUp_; }
+    // Variable maps of the instances that the caller holds packed while the
+    // search runs (null: none): the set-up reads the maps, so it unpacks
+    // them first. The caller resets this before `maps` goes.
+    void unpackMapsBeforeSetUp(PackedVariableMaps* maps) { packedMaps_ = maps; }
 
 private:
     // Loads the owned solver, then gives every soft clause its solver
@@ -125,7 +138,8 @@ private:
     std::unique_ptr<Glucose::Solver> ownedSolver_;
     Glucose::Solver& solver_;
     bool setUp_ = false;
-    bool loadingStopped_ = false;        // the owned solver lacks hard clauses
+    bool loadingStopped_ = false;        // the owned solver lacks hard clauses, or was not built
+    PackedVariableMaps* packedMaps_ = nullptr;  // unpacked by the set-up; not owned
     SatImprovementSettings settings_;
     // The soft clauses with literals and positive weight as solver literals.
     SoftLiterals soft_;

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "instance/Evaluation.hpp"
+#include "run/RunState.hpp"
 
 namespace {
 
@@ -13,9 +14,13 @@ Glucose::Literal solverLiteralOf(const std::vector<int32_t>& solverVariableOf, M
 
 }  // namespace
 
-SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
-                               Glucose::Solver& solver) {
-    SoftLiterals soft;
+namespace {
+
+// Every soft clause with literals and positive weight gets its solver
+// literal; with `stopOnRequest` a stop request ends this before the next
+// clause (false).
+bool addSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                     Glucose::Solver& solver, bool stopOnRequest, SoftLiterals& soft) {
     const auto variableCount = static_cast<size_t>(std::max(workingInstance.nVars, 0));
     soft.solverVariableOf.resize(variableCount);
     for (size_t v = 0; v < variableCount; ++v) {
@@ -31,6 +36,7 @@ SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxS
 
     Glucose::SolverVector<Glucose::Literal> buffer;
     for (size_t k = 0; k < workingInstance.clauses.size(); ++k) {
+        if (stopOnRequest && runStopRequested.load(std::memory_order_relaxed)) return false;
         const auto clause = workingInstance.clauses[k];
         if (workingInstance.isHard(clause) || clause.weight == 0) continue;
         if (clause.literals.empty()) {
@@ -53,7 +59,21 @@ SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxS
         soft.weight.push_back(clause.weight);
         soft.satisfied.push_back(satisfied);
     }
+    return true;
+}
+
+}  // namespace
+
+SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                               Glucose::Solver& solver) {
+    SoftLiterals soft;
+    addSoftLiterals(workingInstance, solverInstance, solver, false, soft);
     return soft;
+}
+
+bool buildSoftLiteralsUnlessStopped(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                                    Glucose::Solver& solver, SoftLiterals& soft) {
+    return addSoftLiterals(workingInstance, solverInstance, solver, true, soft);
 }
 
 uint64_t SoftLiterals::softCostOf(const MaxSatInstance& instance, const BitVector& assignment) const {

@@ -48,3 +48,8 @@ struct SoftLiterals {
 // Adds the literals that imply the soft clauses satisfied to `solver`.
 SoftLiterals buildSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
                                Glucose::Solver& solver);
+// The same into `soft`, stopping before the next soft clause once a stop of
+// the run is requested (runStopRequested): false then, and `soft` and the
+// solver hold only part of the soft clauses and must not be used.
+bool buildSoftLiteralsUnlessStopped(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
+                                    Glucose::Solver& solver, SoftLiterals& soft);

@@ -314,5 +314,42 @@ class VerboseTest(e2e.TempDirTest):
         self.assertEqual(run.o_lines() + run.v_lines(), [])
 
 
+class AllSoftLabellingTest(e2e.TempDirTest):
+    """A large unweighted instance without hard clauses is labelled, unless
+    the weighting search (option search 1) runs under option softlabels 0:
+    it then holds the soft clauses as they are and weighs them by its rules
+    for instances without hard clauses, on half the clauses and a third of
+    the variables."""
+
+    def test_softlabels_0_leaves_it_unlabelled_for_the_weighting_search(self):
+        # An odd ring that wants alternating values: every edge soft both
+        # ways, 10,002 soft clauses (above the labelling threshold).
+        size = 5001
+        instance = self.path("ring.wcnf")
+        with open(instance, "w") as out:
+            out.write(f"p wcnf {size} {2 * size} 2\n")
+            for i in range(1, size + 1):
+                j = i % size + 1
+                out.write(f"1 {i} {j} 0\n1 -{i} -{j} 0\n")
+        cases = [
+            # (name, options, labelled)
+            ("default search", [], True),
+            ("default search, softlabels 0", ["-softlabels", "0"], True),
+            ("weighting search", ["-search", "1"], True),
+            ("weighting search, softlabels 0", ["-search", "1", "-softlabels", "0"], False),
+            ("and SAT-based phases", ["-search", "1", "-softlabels", "0", "-satimprove"], False),
+        ]
+        for name, options, labelled in cases:
+            with self.subTest(name):
+                run = e2e.run(options + ["-maxit", "20000", instance])
+                self.assertEqual(run.status, 0, run)
+                added = [l for l in run.lines if "added labels = " in l]
+                self.assertEqual(added, ["c HH:MM:SS added labels = 10002"] if labelled else [], run)
+                # The cost is at least 1 (the ring is odd) and is checked
+                # against the file.
+                self.assertNotEqual(run.o_lines()[-1], "o 0", run)
+                e2e.check_result(self, instance, run.stdout)
+
+
 if __name__ == "__main__":
     e2e.main()

@@ -235,9 +235,9 @@ TEST(WeightingSearch, TiesGoToTheVariableFlippedLongestAgo) {
     search.loadAssignment(BitVector(4, false));
     ASSERT_EQ(search.decreasing.size(), 4u);
     ASSERT_LE(4, search.constants.sampleCount);  // BMS takes all four
-    search.lastFlip = {7, 3, 9, 5};
+    search.lastFlipSinceBase = {7, 3, 9, 5};
     EXPECT_EQ(search.pickDecreasing(), 1u);
-    search.lastFlip = {7, 8, 9, 2};
+    search.lastFlipSinceBase = {7, 8, 9, 2};
     EXPECT_EQ(search.pickDecreasing(), 3u);
     // A higher score wins over age (clause 1 is the soft unit x1).
     search.changeWeight(1, 10);
@@ -246,8 +246,37 @@ TEST(WeightingSearch, TiesGoToTheVariableFlippedLongestAgo) {
     // In a clause at a local optimum the same rule applies; of two equally
     // old candidates the first in the clause.
     search.randomWalkThreshold = 0;
-    search.lastFlip = {7, 2, 9, 2};
+    search.lastFlipSinceBase = {7, 2, 9, 2};
     EXPECT_EQ(search.pickInClause(0), 1u);
+}
+
+// The flip times are held in 32 bits past a base: when a flip would leave
+// that range the base moves up by 2^31, the times of the last 2^31 flips keep
+// their order (and so every tie decision), older ones become the oldest.
+TEST(WeightingSearch, FlipTimesKeepTheirOrderWhenTheBaseMoves) {
+    const MaxSatInstance instance =
+        makeInstance(4, 100, {{{1}, 5}, {{2}, 5}, {{3}, 5}, {{4}, 5}, {{1, 2, 3, 4}, 100}});
+    WeightingSolver search(instance, settingsFor(WeightingScheme::NuWls), nullptr, nullptr);
+    search.initialiseWeights();
+    search.loadAssignment(BitVector(4, false));
+    const uint64_t now = (uint64_t{1} << 32) + 5;  // the next flip's count
+    search.flips = now;
+    // Variable 0 flipped 2^31 + 10 flips ago, 1 and 2 within the last 2^31.
+    search.lastFlipSinceBase = {static_cast<uint32_t>(now - (uint64_t{1} << 31) - 10),
+                                static_cast<uint32_t>(now - 1000), static_cast<uint32_t>(now - 10), 0};
+    search.flip(3);
+    EXPECT_EQ(search.lastFlipBase, uint64_t{1} << 31);
+    EXPECT_EQ(search.lastFlipOf(3), now);
+    EXPECT_EQ(search.lastFlipOf(1), now - 1000);
+    EXPECT_EQ(search.lastFlipOf(2), now - 10);
+    EXPECT_EQ(search.lastFlipSinceBase[0], 0u);
+    EXPECT_TRUE(search.checkInvariants());
+    search.flip(3);  // back to all false: all four decreasing again
+    ASSERT_EQ(search.decreasing.size(), 4u);
+    search.lastFlipSinceBase[3] = search.lastFlipSinceBase[2] + 1;
+    EXPECT_EQ(search.pickDecreasing(), 0u) << "the oldest";
+    search.lastFlipSinceBase[0] = search.lastFlipSinceBase[1] + 1;
+    EXPECT_EQ(search.pickDecreasing(), 1u) << "then the one flipped 1000 flips before";
 }
 
 // Weights near 2^63 and soft sums near 2^64 (top 2^64 - 1, the instance's

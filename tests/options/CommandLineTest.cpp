@@ -1,4 +1,4 @@
-// The command line: parsing over the registry of the 30 command-line
+// The command line: parsing over the registry of the 31 command-line
 // entries, validation, derived verbosity and the grouping of the help.
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST_F(CommandLineTest, RegistryHoldsTheCommandLineEntriesInParsingOrder) {
         "vvv", "outsol", "geom", "innermaxit", "maxstepsworse", "maxrandomclauses",
         "perturbtoweights", "calcinitsol", "autoparam", "plateau", "elim",
         "maxstepsperturbtosat", "iterLimitGlucose", "initsol", "approxtime", "mse", "search",
-        "weighting", "restartflips", "satimprove", "cores", "cdclmode"};
+        "weighting", "restartflips", "satimprove", "cores", "cdclmode", "softlabels"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Solvers::usageLine(), "Usage: prog <INSTANCEFILE> [OPTIONS]");
 }

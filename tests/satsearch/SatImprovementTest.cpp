@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "instance/PackedVariableMaps.hpp"
 #include "instance/SatInstanceLoader.hpp"
 #include "localsearch/WeightingSolver.hpp"
 #include "pipeline/InstanceBuilder.hpp"
 #include "pipeline/SatImprovementRun.hpp"
+#include "run/RunState.hpp"
 #include "satsearch/RandomInstances.hpp"
 #include "satsearch/SatImprovement.hpp"
 #include "satsearch/StandingSearch.hpp"
@@ -139,6 +142,137 @@ TEST(SatImprovementRun, APhaseWithoutASolverBuildsItsOwnWhenItFirstRuns) {
     if (ownSolver.provedOptimal()) {
         EXPECT_EQ(recount(instance, improvedOwn), optimum);
     }
+}
+
+// While the search runs the pipeline may hold the instance's variable maps
+// packed; a phase that builds its own solver unpacks them before it reads
+// them, and then finds what it finds on the unpacked instance.
+TEST(SatImprovementRun, APhaseThatBuildsItsOwnSolverUnpacksTheMapsFirst) {
+    std::mt19937 random(7);
+    MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const std::vector<int32_t> internalToOriginal = instance.internalToOriginal;
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    BitVector improvedUnpacked;
+    BitVector improvedPacked;
+    testing::internal::CaptureStdout();
+    SatImprovement unpacked(instance, instance, SatImprovementSettings{});
+    const bool foundUnpacked = unpacked.improve(start, improvedUnpacked);
+    PackedVariableMaps maps(instance, true);
+    ASSERT_TRUE(maps.holdsMaps());
+    ASSERT_TRUE(instance.internalToOriginal.empty());
+    SatImprovement packed(instance, instance, SatImprovementSettings{});
+    packed.unpackMapsBeforeSetUp(&maps);
+    const bool foundPacked = packed.improve(start, improvedPacked);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(maps.holdsMaps());
+    EXPECT_EQ(instance.internalToOriginal, internalToOriginal);
+    ASSERT_TRUE(foundUnpacked);
+    EXPECT_EQ(foundPacked, foundUnpacked);
+    EXPECT_EQ(recount(instance, improvedPacked), recount(instance, improvedUnpacked));
+}
+
+// On an instance of 500,000 literals or more the bound's encoding takes at
+// most one clause per 64 literals by default, where a larger limit given
+// explicitly lets it take more. The fixture: 300 soft units (-x) whose x a
+// hard unit forces, so that every solve of the phase is decided at level 0
+// and nothing cheaper exists, and 250,000 binary hard clauses on the same
+// variables for the size.
+TEST(SatImprovementRun, OnALargeInstanceTheBoundsEncodingStaysSmallBesideTheInput) {
+    constexpr int kVariables = 300;
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= kVariables; ++v) clauses.push_back({1 + static_cast<uint64_t>(v) * 7919 % 1000, {-v}});
+    for (int v = 1; v <= kVariables; ++v) clauses.push_back({kTop, {v}});
+    MaxSatInstance instance = buildInstance(kVariables, kTop, clauses);
+    // Appended without occurrence updates per clause, the lists rebuilt once.
+    std::mt19937 random(5);
+    for (int i = 0; i < 250000; ++i) {
+        const auto u = static_cast<uint32_t>(random() % kVariables);
+        const auto w = static_cast<uint32_t>((u + 1 + random() % (kVariables - 1)) % kVariables);
+        const ModelLiteral literals[] = {makeModelLiteral(u, true), makeModelLiteral(w, true)};
+        instance.clauses.push_back(literals, kTop);
+        instance.totalWeight += kTop;
+        ++instance.nClauses;
+    }
+    instance.rebuildOccurrences();
+    const uint64_t literals = instance.clauses.literalTotal();
+    ASSERT_GE(literals, 500000u);
+
+    const BitVector allTrue(static_cast<size_t>(kVariables), true);
+    // The clauses of the encoding the phase logs (kNone when none fits).
+    auto encoded = [&](uint64_t limit) {
+        SatImprovementSettings settings;
+        settings.encodingClauseLimit = limit;
+        SatImprovement phase(instance, instance, settings);
+        BitVector improved;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(phase.improve(allTrue, improved));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string key = "clauses\n";
+        const size_t end = out.find(" " + key);
+        if (end == std::string::npos) return kNone;
+        const size_t start = out.rfind(", ", end) + 2;
+        return static_cast<uint64_t>(std::stoull(out.substr(start, end - start)));
+    };
+    const uint64_t bySize = encoded(0);
+    const uint64_t generous = encoded(50000);
+    ASSERT_NE(generous, kNone);
+    EXPECT_GT(generous, literals / 64) << "the fixture must want a larger encoding";
+    EXPECT_TRUE(bySize == kNone || bySize <= literals / 64) << bySize;
+}
+
+// A phase that would build its own solver builds none for a solver instance
+// of ownSolverLiteralLimit literals or more, and says so; below it the phase
+// runs as before.
+TEST(SatImprovementRun, NoOwnSolverFromTheLiteralLimitOn) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    const uint64_t literals = instance.clauses.literalTotal();
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    for (const uint64_t limit : {literals, literals + 1}) {
+        SCOPED_TRACE(limit);
+        SatImprovementSettings settings;
+        settings.ownSolverLiteralLimit = limit;
+        SatImprovement phase(instance, instance, settings);
+        BitVector improved;
+        testing::internal::CaptureStdout();
+        const bool found = phase.improve(start, improved);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool off = limit <= literals;
+        EXPECT_EQ(found, !off) << out;
+        EXPECT_EQ(out.find("no solver of its own for " + std::to_string(literals) + " literals; the phase is off") !=
+                      std::string::npos,
+                  off)
+            << out;
+    }
+}
+
+// A stop request during the loading of a phase's own solver ends the
+// loading: the phase then finds nothing, and neither does any later phase
+// after the request is withdrawn, since its solver lacks clauses. (Loaded in
+// full, the next phase would find the improvement the test above finds.)
+TEST(SatImprovementRun, AStopRequestEndsTheLoadingOfThePhasesOwnSolver) {
+    std::mt19937 random(7);
+    const MaxSatInstance instance = randomInstance(random, 10, 8, 20, 30);
+    SatImprovement phase(instance, instance, SatImprovementSettings{});
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    BitVector improved;
+    struct StopRequest {
+        StopRequest() { runStopRequested.store(true); }
+        ~StopRequest() { runStopRequested.store(false); }
+    };
+    testing::internal::CaptureStdout();
+    {
+        const StopRequest stop;
+        EXPECT_FALSE(phase.improve(start, improved));
+    }
+    EXPECT_FALSE(phase.improve(start, improved)) << "a partly loaded solver must give no model";
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(phase.isSetUp());
+
+    SatImprovement unstopped(instance, instance, SatImprovementSettings{});
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(unstopped.improve(start, improved)) << "the same phase without the request improves";
+    testing::internal::GetCapturedStdout();
 }
 
 // The weighting search takes the phase's assignment as its best at once:
