@@ -97,6 +97,8 @@ void setHandOverObserver(HandOverObserver observer, void* context) {
     handOverContext = context;
 }
 
+bool improvedAssignmentsWatched() { return handOverObserver != nullptr; }
+
 void noteHandOver(const BitVector& improved) {
     if (handOverObserver == nullptr || improvementSources.holder != ImprovementHolder::HandOver) return;
     BitVector originalAssignment;

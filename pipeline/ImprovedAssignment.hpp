@@ -83,6 +83,11 @@ void originalAssignmentOf(const BitVector& internal, BitVector& originalAssignme
 using HandOverObserver = void (*)(void* context, const BitVector& originalAssignment);
 void setHandOverObserver(HandOverObserver observer, void* context);
 
+// Whether a library asks for the assignments (it installs the hand-over
+// observer then): a stage must not hold the variable maps packed while a
+// search reports, since readImprovedAssignment reads them.
+bool improvedAssignmentsWatched();
+
 // Called by the pipeline where a phase's result reaches the search:
 // `improved` per internal variable of the working instance.
 void noteHandOver(const BitVector& improved);

@@ -190,7 +190,8 @@ BitVector& runSrSearch(SolveRun& run, const SearchParameters& parameters, MaxSat
 // and cores); its result is the best assignment. From its construction on a
 // termination signal lets it finish with its best. Without repairs and
 // phases nothing reads the variable maps until the search ends or a phase
-// that builds its own solver first runs: a large instance holds them packed
+// that builds its own solver first runs, unless a library asks for the
+// assignment of each improvement: a large instance holds them packed
 // meanwhile (PackedVariableMaps.hpp).
 BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, BitVector start,
                               int64_t& setupMilliseconds) {
@@ -214,7 +215,7 @@ BitVector& runWeightingSearch(SolveRun& run, MaxSatInstance* repairInstance, Bit
     SatImprovement* const lateImprovement =
         phases.improvement != nullptr && !phases.improvement->isSetUp() ? phases.improvement : nullptr;
     const bool mapsUnread = repairInstance == nullptr && phases.improvement == lateImprovement &&
-                            phases.cores == nullptr &&
+                            phases.cores == nullptr && !improvedAssignmentsWatched() &&
                             workingInstance.clauses.literalTotal() >= kPackedStartLiteralThreshold;
     PackedVariableMaps packedMaps(workingInstance, mapsUnread);
     if (lateImprovement != nullptr) lateImprovement->unpackMapsBeforeSetUp(&packedMaps);

@@ -133,6 +133,33 @@ TEST(ImprovementModel, EveryReportingStageGivesTheAssignmentOfItsCost) {
     }
 }
 
+// A large instance without hard clauses, whose variable maps the weighting
+// search would hold packed while nothing reads them: asking for the models
+// keeps them readable, so that the search's improvements arrive with their
+// own assignments, down to the cost of the result.
+TEST(ImprovementModel, ALargeSearchWithoutHardClausesGivesTheModelsOfItsImprovements) {
+    std::mt19937 random(17);
+    TestInstance instance;
+    instance.variables = 50000;
+    std::uniform_int_distribution<int32_t> variable(1, instance.variables);
+    for (int k = 0; k < 160000; ++k) {
+        TestClause clause;
+        for (int i = 0; i < 2; ++i) clause.literals.push_back(random() % 2 ? variable(random) : -variable(random));
+        clause.weight = 1 + random() % 5;
+        instance.clauses.push_back(clause);
+    }
+    anymaxsat::Result result;
+    const std::vector<Seen> seen = solveWatching(instance, "-search 1 -seed 3", 300, result);
+    ASSERT_GT(seen.size(), 2u);
+    // A sample of the improvements, the last one among them.
+    for (size_t i = seen.size() % 97; i < seen.size(); i += 97) {
+        const std::optional<uint64_t> cost = costOf(instance, seen[i].model);
+        ASSERT_TRUE(cost.has_value());
+        EXPECT_EQ(*cost, seen[i].cost);
+    }
+    EXPECT_EQ(seen.back().cost, result.cost);
+}
+
 TEST(ImprovementModel, OmittedGivesNoModel) {
     std::mt19937 random(3);
     const TestInstance instance = labelledInstance(random, 40, 30, 60, 50);
