@@ -25,6 +25,7 @@ constexpr int64_t kMinimumTurnMilliseconds = 200;
 constexpr int64_t kLimitMarginMilliseconds = 100;
 constexpr uint64_t kEncodingAllowance = 1000000;
 constexpr uint64_t kMaximumEncodingClauses = 4000000;
+constexpr uint64_t kStallGapDivisor = 8;
 
 }  // namespace
 
@@ -118,18 +119,20 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
     bestSoft_ = soft_.softCostOf(instance_, best_);
     upperBound_ = std::min(upperBound_, bestSoft_);
     const uint64_t startSoft = bestSoft_;
+    const uint64_t startBound = lowerBound_;
     const uint64_t solvesBefore = solveCount;
     const uint64_t coresBefore = coreCount;
     if (bestSoft_ != SoftLiterals::kInfeasible) soft_.setPhases(instance_, best_, solver_);
 
     if (!solver_.consistent) noteRefuted();
-    while (!refuted_ && !givenUp_ && timeLeft()) {
-        // The cores hold for the assignments cheaper than upperBound_, so
-        // the best is proved optimal only when it is that cheap itself.
-        if (bestSoft_ != SoftLiterals::kInfeasible && lowerBound_ >= bestSoft_ && bestSoft_ <= upperBound_) {
-            proveBest();
-            break;
-        }
+    const bool boostedTurn = boostedTurnNext_ && settings_.coreBoostedSearch && !boostedOff_;
+    boostedTurnNext_ = settings_.alternateEveryTurn && !boostedTurn;
+    if (boostedTurn && !refuted_ && !givenUp_) {
+        runBoostedSearch();
+        proveIfReached();
+    }
+    while (!boostedTurn && !refuted_ && !givenUp_ && timeLeft()) {
+        if (proveIfReached()) break;
         collectAssumptions();
         const Glucose::TruthValue answer = solve(assumptions_, 0);
         if (answer == Glucose::truthUndefined || refuted_) break;
@@ -156,6 +159,14 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             givenUp_ = true;
         }
     }
+    // A turn of cores that ran to its deadline and raised the bound by less
+    // than an eighth of the gap it started from: they stall, and the next
+    // turn is a linear search over what they reformulated.
+    const uint64_t startGap = startSoft == SoftLiterals::kInfeasible ? 0 : startSoft - std::min(startSoft, startBound);
+    if (!boostedTurn && !provedOptimal_ && !refuted_ && !givenUp_ &&
+        !runStopRequested.load(std::memory_order_relaxed) && elapsedMilliseconds() >= deadline_ &&
+        (lowerBound_ - startBound) * kStallGapDivisor < startGap)
+        boostedTurnNext_ = true;
     if (provedOptimal_) noteLowerBound();
     phaseMilliseconds_ += static_cast<uint64_t>(elapsedMilliseconds() - now);
 
@@ -164,11 +175,11 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             return soft == SoftLiterals::kInfeasible ? std::string("none")
                                                      : formatText("%" PRIu64, soft_.constantCost + soft);
         };
-        logInfo(formatText("cores: cost %s to %s, lower bound %" PRIu64 ", %" PRIu64 " solves, %" PRIu64
+        logInfo(formatText("cores: %scost %s to %s, lower bound %" PRIu64 ", %" PRIu64 " solves, %" PRIu64
                            " cores, %" PRId64 " ms%s",
-                           shown(startSoft).c_str(), shown(bestSoft_).c_str(), reportedLowerBound(),
-                           solveCount - solvesBefore, coreCount - coresBefore, elapsedMilliseconds() - now,
-                           provedOptimal_ ? ", proved optimal" : ""));
+                           boostedTurn ? "linear search, " : "", shown(startSoft).c_str(), shown(bestSoft_).c_str(),
+                           reportedLowerBound(), solveCount - solvesBefore, coreCount - coresBefore,
+                           elapsedMilliseconds() - now, provedOptimal_ ? ", proved optimal" : ""));
     }
     if (!improvedInTurn_) return false;
     improved = best_;

@@ -126,6 +126,16 @@ const Technique kTechniques[] = {
     {"core exhaustion", only(false, false, false, true, false)},
     {"hardening", only(true, false, false, false, true)},
     {"all", CoreGuidedSettings{}},
+    {"core-boosted linear search every other turn", [] {
+         CoreGuidedSettings s;
+         s.alternateEveryTurn = true;
+         return s;
+     }()},
+    {"core-boosted linear search after plain OLL", [] {
+         CoreGuidedSettings s = only(false, false, false, false, false);
+         s.alternateEveryTurn = true;
+         return s;
+     }()},
 };
 
 std::vector<PhaseCase> phaseCases() {
