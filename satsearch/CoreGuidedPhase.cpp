@@ -143,6 +143,7 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             if (refuted_ || core_.empty()) break;
             processCore();
             noteLowerBound();
+            if (settings_.coresPerTurn != 0 && coreCount - coresBefore >= settings_.coresPerTurn) break;
             continue;
         }
         takeModel();

@@ -58,9 +58,11 @@ struct CoreGuidedSettings {
     // After a turn whose core solve ran out of time, the next turn is a
     // linear search over the reformulated objective (CoreBoostedSearch.cpp).
     bool coreBoostedSearch = true;
-    // Every other turn is such a linear search, stalled or not (to exercise
-    // it on instances the cores alone settle at once).
+    // Every other turn is such a linear search, stalled or not, and a turn
+    // of cores ends after this many cores (0: no limit): to exercise the
+    // linear search on instances the cores alone settle at once.
     bool alternateEveryTurn = false;
+    uint32_t coresPerTurn = 0;
 };
 
 class CoreGuidedPhase {
@@ -84,6 +86,8 @@ public:
     // clause), to compare assignments by.
     uint64_t softCostOf(const BitVector& assignment) const { return soft_.softCostOf(instance_, assignment); }
     bool provedOptimal() const { return provedOptimal_; }
+    // The phase can still raise its bound: no proof, refutation or giving up.
+    bool atWork() const { return !provedOptimal_ && !refuted_ && !givenUp_; }
     bool refutedHardClauses() const { return refuted_; }
     bool lowerBoundRoseInLastTurn() const { return roseInTurn_; }
     // The proved bound as reported costs count it.

@@ -67,11 +67,15 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         if (found) search.continueFrom(improved);
         if (phases.cores != nullptr) costAfterPhases = phases.cores->softCostOf(search.bestAssignment());
         phaseFavoured = false;
+        // With the cores at work, a search that found nothing since the
+        // last hand-over gets a quarter of the phases' time when they paid,
+        // and no more than it had when nothing paid at all.
+        const bool coresAtWork = phases.cores != nullptr && phases.cores->atWork();
         if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-            phaseFavoured = !found && !searchImproved;
-        } else {
+            phaseFavoured = !found && !searchImproved && coresAtWork;
+        } else if (!coresAtWork || searchImproved) {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
         }

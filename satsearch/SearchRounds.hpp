@@ -18,6 +18,14 @@
 // take an ever smaller share of the run: a half, a third, a fifth, ...) and
 // return to their start after one that improves. It all ends at the
 // search's own limits, a stop request, or a proof that the best is optimal.
+//
+// With the core-guided phase still at work, the search's own progress
+// counts too: when its best is no cheaper than after the last phases, it
+// runs for a quarter of the phases' time only if they paid (a cheaper
+// assignment or a higher bound), and the limit and ratio stay as they are
+// if nothing paid, so the phases keep their share while only they can end
+// the run. Its rounds then repeat at the same stall limit until its time is
+// up rather than doubling it, which would run it far past its share.
 
 #include <cstdint>
 
