@@ -28,9 +28,10 @@
 // imply fresh variables only). An encoding beyond the phase's clause limit
 // is not built; it is tried again once the gap has halved.
 //
-// A turn is a linear turn after a turn whose core solve ran out of time:
-// the two take turns while the phase stalls, on the same solver with the
-// learnt clauses of both.
+// After a turn whose cores ran out of time, a turn gives the cores its first
+// part and the linear search the rest (half of it when the gap is at most an
+// eighth of the upper bound, a quarter otherwise), on the same solver with
+// the learnt clauses of both, so each goes on where it stopped.
 
 #include <algorithm>
 #include <cinttypes>

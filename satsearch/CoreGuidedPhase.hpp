@@ -55,8 +55,10 @@ struct CoreGuidedSettings {
     bool minimizeCores = true;
     bool exhaustCores = true;
     bool harden = true;
-    // After a turn whose core solve ran out of time, the next turn is a
-    // linear search over the reformulated objective (CoreBoostedSearch.cpp).
+    // After a turn whose cores ran out of time, the next turn ends with a
+    // linear search over the reformulated objective (CoreBoostedSearch.cpp):
+    // its second half when the gap is at most an eighth of the upper bound,
+    // else its last quarter.
     bool coreBoostedSearch = true;
     // Every other turn is such a linear search, stalled or not, and a turn
     // of cores ends after this many cores (0: no limit): to exercise the
@@ -76,7 +78,9 @@ public:
     // reportImprovedCost). A proof sets bestProvedOptimal, a refutation of
     // the hard clauses hardClausesRefuted; each rise of the bound is a log
     // line "cores: lower bound N".
-    bool takeTurn(const BitVector& best, BitVector& improved);
+    // With `searchStalled` (the search found nothing since the last turn)
+    // the turn may take up to half the time left.
+    bool takeTurn(const BitVector& best, BitVector& improved, bool searchStalled = false);
 
     // Without a solve: proves `best` optimal when it costs no more than the
     // bound (a best without falsified soft clauses always).
@@ -213,7 +217,9 @@ private:
     bool boostedOff_ = false;
     uint64_t boostedBase_ = 0;
     uint64_t boostedRefusedGap_ = 0;       // the gap of the last encoding that did not fit
-    bool boostedTurnNext_ = false;
+    bool boostedTurnNext_ = false;         // alternating: the next turn is a linear search
+    bool coresStalled_ = false;            // the last turn's cores ran out of time
+    uint64_t turnsTaken_ = 0;
     Glucose::SolverVector<Glucose::Literal> boundAssumptions_;
     std::vector<Glucose::WeightedLiteral> boostedInputs_;
     std::vector<uint32_t> boostedReach_;

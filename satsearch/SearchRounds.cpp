@@ -56,7 +56,8 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         bool boundRose = false;
         if (phases.cores != nullptr && !proved && !runStopRequested.load()) {
             BitVector fromCores;
-            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores)) {
+            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores,
+                                       !found && !searchImproved)) {
                 improved = std::move(fromCores);
                 found = true;
             }
@@ -68,13 +69,13 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         if (phases.cores != nullptr) costAfterPhases = phases.cores->softCostOf(search.bestAssignment());
         phaseFavoured = false;
         // With the cores at work, a search that found nothing since the
-        // last hand-over gets a quarter of the phases' time when they paid,
-        // and no more than it had when nothing paid at all.
+        // last hand-over gets a quarter of the phases' time, and its limit
+        // and ratio grow no further.
         const bool coresAtWork = phases.cores != nullptr && phases.cores->atWork();
+        phaseFavoured = !found && !searchImproved && coresAtWork;
         if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-            phaseFavoured = !found && !searchImproved && coresAtWork;
         } else if (!coresAtWork || searchImproved) {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
