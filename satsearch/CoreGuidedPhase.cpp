@@ -195,9 +195,9 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
         };
         logInfo(formatText("cores: %scost %s to %s, lower bound %" PRIu64 ", %" PRIu64 " solves, %" PRIu64
                            " cores, %" PRId64 " ms%s",
-                           boostedTurn ? "linear search, " : splitTurn ? "cores and linear search, " : "", shown(startSoft).c_str(), shown(bestSoft_).c_str(),
-                           reportedLowerBound(), solveCount - solvesBefore, coreCount - coresBefore,
-                           elapsedMilliseconds() - now, provedOptimal_ ? ", proved optimal" : ""));
+                           boostedTurn ? "linear search, " : splitTurn ? "cores and linear search, " : "",
+                           shown(startSoft).c_str(), shown(bestSoft_).c_str(), reportedLowerBound(),
+                           solveCount - solvesBefore, coreCount - coresBefore, elapsedMilliseconds() - now, provedOptimal_ ? ", proved optimal" : ""));
     }
     if (!improvedInTurn_) return false;
     improved = best_;
