@@ -2,8 +2,9 @@
 // proofs and the log lines.
 //
 // A turn runs for at most a quarter of the time left and at most as long as
-// the run so far, at least 200 ms, never past the time limit (the share the
-// SAT-based improvement takes too); every solve ends at that deadline or at
+// the run so far (half the time left while the search finds nothing), at
+// least 200 ms, never past the time limit (the share the SAT-based
+// improvement takes too); every solve ends at that deadline or at
 // a stop request. The main solves have no conflict budget: one cut off by
 // the deadline goes on in the next turn with the learnt clauses kept.
 
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int64_t kTurnShareDivisor = 4;
+constexpr int64_t kStalledShareDivisor = 2;
+constexpr uint64_t kSmallGapDivisor = 8;
 constexpr int64_t kMinimumTurnMilliseconds = 200;
 constexpr int64_t kLimitMarginMilliseconds = 100;
 constexpr uint64_t kEncodingAllowance = 1000000;
@@ -104,14 +107,16 @@ void CoreGuidedPhase::takeModel() {
     soft_.setPhases(instance_, best_, solver_);
 }
 
-bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
+bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool searchStalled) {
     roseInTurn_ = false;
     improvedInTurn_ = false;
     if (provedOptimal_ || refuted_ || givenUp_ || instance_.falsifiedHardClauses > 0) return false;
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    const int64_t share = std::max(kMinimumTurnMilliseconds, std::min((limit - now) / kTurnShareDivisor, now));
+    const int64_t share = std::max(kMinimumTurnMilliseconds, searchStalled
+                                                                 ? (limit - now) / kStalledShareDivisor
+                                                                 : std::min((limit - now) / kTurnShareDivisor, now));
     deadline_ = std::min(limit, now + share);
 
     best_ = best;
@@ -123,13 +128,26 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
     if (bestSoft_ != SoftLiterals::kInfeasible) soft_.setPhases(instance_, best_, solver_);
 
     if (!solver_.consistent) noteRefuted();
-    while (!refuted_ && !givenUp_ && timeLeft()) {
-        // The cores hold for the assignments cheaper than upperBound_, so
-        // the best is proved optimal only when it is that cheap itself.
-        if (bestSoft_ != SoftLiterals::kInfeasible && lowerBound_ >= bestSoft_ && bestSoft_ <= upperBound_) {
-            proveBest();
-            break;
-        }
+    // A turn after cores that ran out of time ends with the linear search
+    // (or, alternating, is one).
+    const bool boosting = settings_.coreBoostedSearch && !boostedOff_;
+    const bool boostedTurn = settings_.alternateEveryTurn && boostedTurnNext_ && boosting;
+    const bool splitTurn = !settings_.alternateEveryTurn && coresStalled_ && boosting;
+    boostedTurnNext_ = settings_.alternateEveryTurn && !boostedTurn;
+    const int64_t turnEnd = deadline_;
+    if (splitTurn) {
+        // The linear search's share: a half when the gap is small against
+        // the upper bound (where its bound is tight), else a quarter.
+        const uint64_t gap = upperBound_ - std::min(upperBound_, lowerBound_);
+        const bool smallGap = upperBound_ != SoftLiterals::kInfeasible && gap * kSmallGapDivisor <= upperBound_;
+        deadline_ = turnEnd - (turnEnd - now) / (smallGap ? 2 : 4);
+    }
+    if (boostedTurn && !refuted_ && !givenUp_) {
+        runBoostedSearch();
+        proveIfReached();
+    }
+    while (!boostedTurn && !refuted_ && !givenUp_ && timeLeft()) {
+        if (proveIfReached()) break;
         collectAssumptions();
         const Glucose::TruthValue answer = solve(assumptions_, 0);
         if (answer == Glucose::truthUndefined || refuted_) break;
@@ -140,6 +158,7 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             if (refuted_ || core_.empty()) break;
             processCore();
             noteLowerBound();
+            if (settings_.coresPerTurn != 0 && coreCount - coresBefore >= settings_.coresPerTurn) break;
             continue;
         }
         takeModel();
@@ -156,6 +175,16 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             givenUp_ = true;
         }
     }
+    // Cores that ran to their deadline stall (the phase's first, short turn
+    // aside): the next turn shares its time with the linear search.
+    const bool going = !provedOptimal_ && !refuted_ && !givenUp_ && !runStopRequested.load(std::memory_order_relaxed);
+    if (!boostedTurn && turnsTaken_ > 0) coresStalled_ = going && elapsedMilliseconds() >= deadline_;
+    ++turnsTaken_;
+    if (splitTurn && going) {
+        deadline_ = turnEnd;
+        runBoostedSearch();
+        proveIfReached();
+    }
     if (provedOptimal_) noteLowerBound();
     phaseMilliseconds_ += static_cast<uint64_t>(elapsedMilliseconds() - now);
 
@@ -164,11 +193,11 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved) {
             return soft == SoftLiterals::kInfeasible ? std::string("none")
                                                      : formatText("%" PRIu64, soft_.constantCost + soft);
         };
-        logInfo(formatText("cores: cost %s to %s, lower bound %" PRIu64 ", %" PRIu64 " solves, %" PRIu64
+        logInfo(formatText("cores: %scost %s to %s, lower bound %" PRIu64 ", %" PRIu64 " solves, %" PRIu64
                            " cores, %" PRId64 " ms%s",
+                           boostedTurn ? "linear search, " : splitTurn ? "cores and linear search, " : "",
                            shown(startSoft).c_str(), shown(bestSoft_).c_str(), reportedLowerBound(),
-                           solveCount - solvesBefore, coreCount - coresBefore, elapsedMilliseconds() - now,
-                           provedOptimal_ ? ", proved optimal" : ""));
+                           solveCount - solvesBefore, coreCount - coresBefore, elapsedMilliseconds() - now, provedOptimal_ ? ", proved optimal" : ""));
     }
     if (!improvedInTurn_) return false;
     improved = best_;

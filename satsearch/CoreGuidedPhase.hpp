@@ -18,7 +18,8 @@
 // for every assignment X of the hard clauses whose totalizer outputs are set
 // to their exact counts, so a model that satisfies every entry is optimal.
 // The techniques around it (stratification, weight-aware core extraction,
-// core minimization, core exhaustion, hardening) have their own files.
+// core minimization, core exhaustion, hardening, the core-boosted linear
+// search) have their own files.
 //
 // Hardening makes entries heavier than bestCost - lowerBound assumptions at
 // every level; a core found with them holds for the assignments cheaper
@@ -36,6 +37,7 @@
 
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
+#include "sat/GeneralizedTotalizer.hpp"
 #include "sat/Solver.hpp"
 #include "satsearch/CoreMinimization.hpp"
 #include "satsearch/SoftLiterals.hpp"
@@ -53,6 +55,16 @@ struct CoreGuidedSettings {
     bool minimizeCores = true;
     bool exhaustCores = true;
     bool harden = true;
+    // After a turn whose cores ran out of time, the next turn ends with a
+    // linear search over the reformulated objective (CoreBoostedSearch.cpp):
+    // its second half when the gap is at most an eighth of the upper bound,
+    // else its last quarter.
+    bool coreBoostedSearch = true;
+    // Every other turn is such a linear search, stalled or not, and a turn
+    // of cores ends after this many cores (0: no limit): to exercise the
+    // linear search on instances the cores alone settle at once.
+    bool alternateEveryTurn = false;
+    uint32_t coresPerTurn = 0;
 };
 
 class CoreGuidedPhase {
@@ -66,13 +78,20 @@ public:
     // reportImprovedCost). A proof sets bestProvedOptimal, a refutation of
     // the hard clauses hardClausesRefuted; each rise of the bound is a log
     // line "cores: lower bound N".
-    bool takeTurn(const BitVector& best, BitVector& improved);
+    // With `searchStalled` (the search found nothing since the last turn)
+    // the turn may take up to half the time left.
+    bool takeTurn(const BitVector& best, BitVector& improved, bool searchStalled = false);
 
     // Without a solve: proves `best` optimal when it costs no more than the
     // bound (a best without falsified soft clauses always).
     void proveIfBoundReached(const BitVector& best);
 
+    // The soft cost of `assignment` (kInfeasible when it breaks a hard
+    // clause), to compare assignments by.
+    uint64_t softCostOf(const BitVector& assignment) const { return soft_.softCostOf(instance_, assignment); }
     bool provedOptimal() const { return provedOptimal_; }
+    // The phase can still raise its bound: no proof, refutation or giving up.
+    bool atWork() const { return !provedOptimal_ && !refuted_ && !givenUp_; }
     bool refutedHardClauses() const { return refuted_; }
     bool lowerBoundRoseInLastTurn() const { return roseInTurn_; }
     // The proved bound as reported costs count it.
@@ -88,6 +107,8 @@ public:
     uint64_t coresBeforeFirstRelaxation = 0;    // the disjoint cores of the first round
     uint64_t exhaustedSteps = 0;                // bound rises by core exhaustion
     uint64_t encodingClauses = 0;               // clauses of all totalizers
+    uint64_t linearTurns = 0;                   // turns of the core-boosted linear search
+    uint64_t linearModels = 0;                  // cheaper models it found
 
 private:
     // An assumption literal with its weight; totalizer >= 0 when it is
@@ -136,6 +157,21 @@ private:
     bool extendTotalizer(Totalizer& totalizer, uint32_t bound);
     void exhaust(size_t entry);
 
+    // --- CoreBoostedSearch.cpp: linear search over the reformulated objective ---
+    // Runs until the turn's deadline, a proof or a refutation.
+    void runBoostedSearch();
+    // Encodes "falsified entry weight <= upperBound_ - lowerBound_ - 1" over
+    // the current entries when the bound rose since the last encoding;
+    // false when no encoding is usable.
+    bool encodeBoostedBound();
+    // Proves the best optimal when the bound has reached it (true then).
+    bool proveIfReached();
+    // The weight output k of totalizer t carries in the reformulated
+    // objective: its core's weight less what cores took from the output.
+    uint64_t residualWeight(size_t t, uint32_t k) const;
+    // Records that a core took `weight` from `entry`.
+    void noteTaken(const Entry& entry, uint64_t weight);
+
     // --- CoreMinimization.cpp (through minimizeCore) ---
     void minimizeCurrentCore();
 
@@ -148,6 +184,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<int32_t> entryOfLiteral_;  // per solver literal code: entry assuming it, or -1
     std::vector<Totalizer> totalizers_;
+    std::vector<uint64_t> totalizerWeight_;          // per totalizer: the weight of its core
+    std::vector<std::vector<uint64_t>> takenFrom_;   // per totalizer and output: weight cores took
     BitVector excluded_;                   // per entry: out of the assumptions until the relaxation
     std::vector<PendingCore> pending_;
     std::vector<uint32_t> pendingEntries_;
@@ -171,6 +209,20 @@ private:
     // hardening, under which the cores found since hold.
     uint64_t upperBound_ = SoftLiterals::kInfeasible;
     CoreMinimizer minimizer_;
+
+    // The core-boosted linear search: its encoding over the entries as they
+    // were at lowerBound_ == boostedBase_, and whether the next turn is one.
+    Glucose::GeneralizedTotalizer boosted_;
+    bool boostedEncoded_ = false;
+    bool boostedOff_ = false;
+    uint64_t boostedBase_ = 0;
+    uint64_t boostedRefusedGap_ = 0;       // the gap of the last encoding that did not fit
+    bool boostedTurnNext_ = false;         // alternating: the next turn is a linear search
+    bool coresStalled_ = false;            // the last turn's cores ran out of time
+    uint64_t turnsTaken_ = 0;
+    Glucose::SolverVector<Glucose::Literal> boundAssumptions_;
+    std::vector<Glucose::WeightedLiteral> boostedInputs_;
+    std::vector<uint32_t> boostedReach_;
 
     // Working storage of the solves.
     std::vector<uint32_t> order_;          // entries of the next assumptions, heaviest first

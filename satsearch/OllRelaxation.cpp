@@ -54,6 +54,19 @@ void CoreGuidedPhase::addEntry(Glucose::Literal assumed, uint64_t weight, int32_
     excluded_.resize(entries_.size(), false);
 }
 
+void CoreGuidedPhase::noteTaken(const Entry& entry, uint64_t weight) {
+    if (entry.totalizer < 0) return;
+    std::vector<uint64_t>& taken = takenFrom_[static_cast<size_t>(entry.totalizer)];
+    if (taken.size() <= entry.output) taken.resize(entry.output + 1, 0);
+    taken[entry.output] += weight;
+}
+
+uint64_t CoreGuidedPhase::residualWeight(size_t t, uint32_t k) const {
+    const std::vector<uint64_t>& taken = takenFrom_[t];
+    const uint64_t took = k < taken.size() ? taken[k] : 0;
+    return totalizerWeight_[t] - std::min(totalizerWeight_[t], took);
+}
+
 void CoreGuidedPhase::readCore() {
     core_.clear();
     for (const Glucose::Literal failed : solver_.failedAssumptions) {
@@ -86,6 +99,7 @@ void CoreGuidedPhase::processCore() {
     lowerBound_ += weight;
     const auto begin = static_cast<uint32_t>(pendingEntries_.size());
     for (const uint32_t e : core_) {
+        noteTaken(entries_[e], weight);
         entries_[e].weight -= weight;
         excluded_.set(e, true);
         pendingEntries_.push_back(e);
@@ -128,6 +142,8 @@ bool CoreGuidedPhase::relaxPendingCores() {
         for (uint32_t k = core.begin; k < core.end; ++k)
             inputs_.push_back(Glucose::negate(entries_[pendingEntries_[k]].assumed));
         totalizers_.emplace_back(inputs_);
+        totalizerWeight_.push_back(core.weight);
+        takenFrom_.emplace_back();
         if (!extendTotalizer(totalizers_.back(), 2)) return false;
         addEntry(Glucose::negate(totalizers_.back().output(2)), core.weight,
                  static_cast<int32_t>(totalizers_.size() - 1), 2);
@@ -147,6 +163,7 @@ void CoreGuidedPhase::exhaust(size_t e) {
         assumption[0] = entries_[e].assumed;
         if (solve(assumption, kExhaustionConflicts) != Glucose::truthFalse || refuted_) return;
         ++exhaustedSteps;
+        noteTaken(entries_[e], entries_[e].weight);
         lowerBound_ += entries_[e].weight;
         Totalizer& totalizer = totalizers_[static_cast<size_t>(entries_[e].totalizer)];
         const uint32_t next = entries_[e].output + 1;

@@ -7,10 +7,22 @@
 #include "run/RunState.hpp"
 #include "satsearch/CoreGuidedPhase.hpp"
 #include "satsearch/SatImprovement.hpp"
+#include "satsearch/SoftLiterals.hpp"
+
+namespace {
+
+// While the search's rounds find nothing and the cores raise the bound, the
+// search runs for this fraction of the phases' time only.
+constexpr int64_t kFavouredShareDivisor = 4;
+
+}  // namespace
 
 void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start) {
     int64_t stallLimit = kFirstStallLimit;
     int64_t searchRatio = 1;
+    bool phaseFavoured = false;
+    // The search's best cost (by the cores' count) when the last phases ended.
+    uint64_t costAfterPhases = SoftLiterals::kInfeasible;
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
     BitVector improved;
     bool proved = false;
@@ -19,16 +31,23 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         proved = phases.cores->provedOptimal() || phases.cores->refutedHardClauses();
     }
     while (!proved) {
-        // A round that stalls too early goes on with a longer stall limit.
+        // A round that stalls too early goes on with a longer stall limit;
+        // with the cores at the same limit, so that the search does not run
+        // far past its share.
         int64_t roundLimit = stallLimit;
         bool stalled = search.runRound(roundLimit);
         while (stalled && elapsedMilliseconds() < resumeAt && !runStopRequested.load()) {
-            roundLimit = std::min(roundLimit * 2, kLargestStallLimit);
+            if (phases.cores == nullptr) roundLimit = std::min(roundLimit * 2, kLargestStallLimit);
             stalled = search.runRound(roundLimit);
         }
         if (!stalled || runStopRequested.load()) break;
 
         const int64_t phaseStart = elapsedMilliseconds();
+        bool searchImproved = true;
+        if (phases.cores != nullptr) {
+            const uint64_t cost = phases.cores->softCostOf(search.bestAssignment());
+            searchImproved = cost < costAfterPhases;
+        }
         bool found = false;
         if (phases.improvement != nullptr) {
             found = phases.improvement->improve(search.bestAssignment(), improved);
@@ -37,7 +56,8 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         bool boundRose = false;
         if (phases.cores != nullptr && !proved && !runStopRequested.load()) {
             BitVector fromCores;
-            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores)) {
+            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores,
+                                       !found && !searchImproved)) {
                 improved = std::move(fromCores);
                 found = true;
             }
@@ -46,15 +66,23 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         }
         const int64_t phaseEnd = elapsedMilliseconds();
         if (found) search.continueFrom(improved);
+        if (phases.cores != nullptr) costAfterPhases = phases.cores->softCostOf(search.bestAssignment());
+        phaseFavoured = false;
+        // With the cores at work, a search that found nothing since the
+        // last hand-over gets a quarter of the phases' time, and its limit
+        // and ratio grow no further.
+        const bool coresAtWork = phases.cores != nullptr && phases.cores->atWork();
+        phaseFavoured = !found && !searchImproved && coresAtWork;
         if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-        } else {
+        } else if (!coresAtWork || searchImproved) {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
         }
         if (proved) break;
-        resumeAt = phaseEnd + searchRatio * (phaseEnd - phaseStart);
+        const int64_t phaseTime = phaseEnd - phaseStart;
+        resumeAt = phaseEnd + (phaseFavoured ? phaseTime / kFavouredShareDivisor : searchRatio * phaseTime);
     }
     // A search that ended by itself (its limits, or nothing soft left to
     // satisfy) may end at the bound the cores proved.

@@ -18,6 +18,15 @@
 // take an ever smaller share of the run: a half, a third, a fifth, ...) and
 // return to their start after one that improves. It all ends at the
 // search's own limits, a stop request, or a proof that the best is optimal.
+//
+// With the core-guided phase still at work, the search's own progress
+// counts too: when its best is no cheaper than after the last phases (and
+// they found nothing cheaper either), the cores' turn may take up to half
+// the time left, the search then runs for a quarter of the phases' time,
+// and the limit and ratio grow no further, so the phases get most of the
+// time while the search finds nothing and only they can end the run. Its
+// rounds repeat at the same stall limit until its time is up rather than
+// doubling it, which would run it far past its share.
 
 #include <cstdint>
 

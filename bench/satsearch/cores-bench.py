@@ -6,7 +6,8 @@ Usage:
       [--binary build/anymaxsat] [--limit SEC] [-j JOBS] [--only SUBSTRING]
       [--kill-grace SEC] [--csv OUT.csv]
 
-Runs every instance that DIR/MANIFEST.tsv lists (its columns name and file)
+Runs every instance that DIR/MANIFEST.tsv lists (its columns name and file;
+where only the copy in the older format, NAME.old.wcnf.gz, exists, that one)
 side by side with two option sets at -timeout SEC:
 
   cores:    -mse -search 1 -satimprove -cores
@@ -52,6 +53,19 @@ def read_manifest(folder):
     if rows is None:
         sys.exit(f"{folder} has no MANIFEST.tsv")
     return [(row["name"], os.path.join(folder, row["file"])) for row in rows]
+
+
+def existing_copy(path):
+    """The listed file, or its copy in the older format (NAME.old.wcnf.gz)
+    where the data folder holds only that one."""
+    if os.path.exists(path):
+        return path
+    for suffix in (".wcnf.gz", ".wcnf"):
+        if path.endswith(suffix):
+            old = path[: -len(suffix)] + ".old" + suffix
+            if os.path.exists(old):
+                return old
+    return path
 
 
 def read_peers(path, limit):
@@ -110,7 +124,7 @@ def main(argv):
     ap.add_argument("--csv")
     args = ap.parse_args(argv)
 
-    listed = [(n, p) for n, p in read_manifest(args.dir) if args.only in n]
+    listed = [(n, existing_copy(p)) for n, p in read_manifest(args.dir) if args.only in n]
     instances = [(n, p) for n, p in listed if os.path.exists(p)]
     for n, p in listed:
         if not os.path.exists(p):

@@ -4,7 +4,9 @@
 // assignment it hands back satisfies the hard clauses and is cheaper than
 // its start, the phase ends
 // with a proof at the optimum on a satisfiable instance and with a
-// refutation on an unsatisfiable one. Two fixtures show stratification by
+// refutation on an unsatisfiable one; with the core-boosted linear search
+// taking every other turn, its models are cheaper and its proofs hold too.
+// Two fixtures show stratification by
 // weight classes and the disjoint cores of weight-aware core extraction; a
 // tiny clause limit makes the phase give up with a bound that still holds.
 
@@ -77,6 +79,8 @@ TEST_P(CoreGuidedPhaseTest, BoundsHoldAndTheProofIsTheOptimum) {
     std::mt19937 random(4711 + static_cast<unsigned>(c.maxWeight));
     int feasible = 0;
     int refuted = 0;
+    uint64_t linearTurns = 0;
+    uint64_t linearModels = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(std::string(c.technique.name) + " instance " + std::to_string(round));
         const int variables = 4 + round % 9;
@@ -93,7 +97,12 @@ TEST_P(CoreGuidedPhaseTest, BoundsHoldAndTheProofIsTheOptimum) {
         // phase hands back.
         testing::internal::CaptureStdout();
         const uint64_t cost = runTurns(instance, phase, BitVector(static_cast<size_t>(instance.nVars)), optimum);
-        testing::internal::GetCapturedStdout();
+        const std::string log = testing::internal::GetCapturedStdout();
+        // Every model of the linear search's bound is cheaper than the best
+        // (its objective counts every output of the totalizers).
+        EXPECT_EQ(log.find("is not cheaper"), std::string::npos) << log;
+        linearTurns += phase.linearTurns;
+        linearModels += phase.linearModels;
         if (optimum == kNone) {
             EXPECT_TRUE(phase.refutedHardClauses()) << "unsatisfiable hard clauses not refuted";
             EXPECT_TRUE(hardClausesRefuted);
@@ -114,6 +123,10 @@ TEST_P(CoreGuidedPhaseTest, BoundsHoldAndTheProofIsTheOptimum) {
         EXPECT_EQ(cost, optimum) << "the proof is about the assignment handed back";
     }
     EXPECT_GT(feasible, 10);
+    if (c.technique.settings.alternateEveryTurn) {
+        EXPECT_GT(linearTurns, 0u);
+        EXPECT_GT(linearModels, 0u) << "the linear search never improved a best";
+    }
     hardClausesRefuted = false;
     bestProvedOptimal.store(false);
 }
@@ -126,6 +139,18 @@ const Technique kTechniques[] = {
     {"core exhaustion", only(false, false, false, true, false)},
     {"hardening", only(true, false, false, false, true)},
     {"all", CoreGuidedSettings{}},
+    {"core-boosted linear search every other turn", [] {
+         CoreGuidedSettings s;
+         s.alternateEveryTurn = true;
+         s.coresPerTurn = 1;
+         return s;
+     }()},
+    {"core-boosted linear search after plain OLL", [] {
+         CoreGuidedSettings s = only(false, false, false, false, false);
+         s.alternateEveryTurn = true;
+         s.coresPerTurn = 1;
+         return s;
+     }()},
 };
 
 std::vector<PhaseCase> phaseCases() {
@@ -239,6 +264,56 @@ TEST(CoreGuidedPhaseFixtures, ATinyClauseLimitEndsThePhaseWithAValidBound) {
         if (run.output.find("the phase ends") != std::string::npos) ++gaveUp;
     }
     EXPECT_GT(gaveUp, 0);
+    bestProvedOptimal.store(false);
+}
+
+// Soft units x_1 .. x_n of weight 1 and the hard clause that not all hold:
+// one core over all of them, whose totalizer's outputs "at least 3, 4, ...
+// falsified" no core reaches while the start falsifies every unit.
+MaxSatInstance oneWideCore(int n) {
+    std::vector<ClauseSpec> clauses;
+    std::vector<int> notAll;
+    for (int v = 1; v <= n; ++v) {
+        clauses.push_back({1, {v}});
+        notAll.push_back(-v);
+    }
+    clauses.push_back({kTop, notAll});
+    return buildInstance(n, kTop, clauses);
+}
+
+TEST(CoreGuidedPhaseFixtures, TheLinearSearchCountsTheOutputsNoCoreReached) {
+    // After the one core (bound 1) the linear search from the start (cost n)
+    // finds cheaper models down to the optimum and proves it in one turn;
+    // every model of its bound is cheaper, which a bound over the core's
+    // first output alone would not ensure.
+    for (const int n : {3, 6}) {
+        SCOPED_TRACE(n);
+        const MaxSatInstance instance = oneWideCore(n);
+        ASSERT_EQ(bruteForceOptimum(instance), 1u);
+        CoreGuidedSettings settings;
+        settings.alternateEveryTurn = true;
+        settings.coresPerTurn = 1;
+        settings.exhaustCores = false;
+        settings.minimizeCores = false;
+        SatInstanceLoader loader("", instance);
+        std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+        const SoftLiterals soft = buildSoftLiterals(instance, instance, *solver);
+        CoreGuidedPhase phase(instance, soft, *solver, settings);
+        const BitVector start(static_cast<size_t>(instance.nVars));
+        ASSERT_EQ(recount(instance, start), static_cast<uint64_t>(n));
+        BitVector improved;
+        testing::internal::CaptureStdout();
+        phase.takeTurn(start, improved);
+        EXPECT_EQ(phase.reportedLowerBound(), 1u);
+        EXPECT_FALSE(phase.provedOptimal());
+        const bool found = phase.takeTurn(start, improved);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(phase.linearTurns, 1u);
+        ASSERT_TRUE(found) << log;
+        EXPECT_EQ(recount(instance, improved), 1u) << "the linear search goes on to the optimum";
+        EXPECT_TRUE(phase.provedOptimal());
+        EXPECT_EQ(log.find("is not cheaper"), std::string::npos) << log;
+    }
     bestProvedOptimal.store(false);
 }
 
