@@ -116,19 +116,6 @@ struct ModeState {
     uint64_t vivifiedClauses = 0;   // clauses shortened or removed
     uint64_t vivifiedLiterals = 0;  // literals removed
 
-    // Subsumption among the learnt clauses after each reduction, within
-    // subsumeShare of the search propagations since the last pass.
-    bool subsumeLearnts = true;
-    double subsumeShare = 0.02;
-    uint64_t propagationsAtSubsume = 0;
-    uint64_t subsumedLearnts = 0;  // learnt clauses removed as subsumed
-
-    // Learnt clauses are minimised with the binary clauses of their
-    // asserting literal whatever their size, LBD or the incremental use
-    // (mode 0 restricts it to short low-LBD clauses outside incremental
-    // use).
-    bool binaryMinimizeAll = true;
-
     // Whether the search must leave the round to switch modes or rephase.
     bool maintenanceDue(uint64_t conflicts) const {
         return conflicts >= switchAt || conflicts >= rephaseAt || vivifyPending;

@@ -37,7 +37,6 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace Glucose {
 
@@ -229,9 +228,6 @@ public:
     // Shortens one clause by propagating the negations of its literals;
     // false on a level-0 conflict.
     bool vivifyClause(ClauseRef cr, bool& changed);
-    // Removes learnt clauses that contain another learnt clause
-    // (learntsubsume.cpp).
-    void subsumeLearntClauses();
     // Problem clauses may be replaced (the preprocessing solver forbids it
     // while its occurrence lists are kept).
     virtual bool problemClausesReplaceable() const { return true; }
@@ -367,10 +363,6 @@ public:
     SolverVector<ClauseRef> reduceCandidates;  // tier reduction and vivification
     SolverVector<Literal> vivifyBuffer;
     SolverVector<uint8_t> savedPhases;          // phases kept across a vivification
-    // Learnt-clause subsumption: the clauses listed under one literal each,
-    // and the literals whose lists are not empty.
-    std::vector<std::vector<ClauseRef>> subsumeOccurrences;
-    SolverVector<Literal> subsumeTouched;
     ModeState modes;               // configuration 1's state (unused in 0)
     ProofWriter* proof = nullptr;  // receives the DRAT proof when set
 

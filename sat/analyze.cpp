@@ -181,14 +181,9 @@ void Solver::analyzeConflict(ClauseRef conflict, SolverVector<Literal>& learnt,
     }
 
     // Minimisation with binary clauses: a literal whose negation is implied
-    // by a binary clause on the asserting literal is redundant. Mode 0
-    // tries it on short, low-LBD clauses outside incremental use only;
-    // mode 1 on every learnt clause (one pass over a binary watch list).
-    const bool binaryMinimize =
-        modes.enabled ? modes.binaryMinimizeAll
-                      : !incrementalMode && learnt.size() <= minimizeSizeBound &&
-                            countLevels(learnt) <= static_cast<uint32_t>(minimizeLbdBound);
-    if (binaryMinimize) {
+    // by a binary clause on the asserting literal is redundant.
+    if (!incrementalMode && learnt.size() <= minimizeSizeBound &&
+        countLevels(learnt) <= static_cast<uint32_t>(minimizeLbdBound)) {
         ++stampCounter;
         for (int32_t k = 1; k < learnt.size(); ++k) levelStamps[variableOf(learnt[k])] = stampCounter;
         int32_t removable = 0;

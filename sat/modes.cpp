@@ -94,7 +94,6 @@ void Solver::runModeMaintenance() {
     if (conflictCount >= modes.rephaseAt) rephase();
     if (modes.vivifyPending) {
         backtrackTo(0);
-        if (modes.subsumeLearnts) subsumeLearntClauses();
         if (!vivifyClauses()) {
             consistent = false;
             return;

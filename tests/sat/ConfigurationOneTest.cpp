@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <random>
-#include <tuple>
 #include <vector>
 
 using namespace Glucose;
@@ -331,80 +330,4 @@ TEST(ConfigurationOne, VivificationOnlyShortensToImpliedSubsets) {
     }
     EXPECT_GT(shortened, 20) << "the table must exercise shortening";
     EXPECT_GE(removedLiterals, shortened);
-}
-
-// Learnt-clause subsumption on a table of learnt clauses over x0..x5
-// (literal +v or -(v+1)): a clause that contains another one goes, the
-// one contained stays and takes over the lower LBD and the higher use
-// count; clauses that differ in a sign, and duplicates' first copy, stay.
-TEST(ConfigurationOne, LearntSubsumptionRemovesOnlySupersets) {
-    struct Entry {
-        std::vector<int> lits;
-        uint32_t lbd;
-        uint32_t used;
-        bool stays;
-    };
-    const std::vector<Entry> table = {
-        {{0, 1, 2, 3}, 2, 2, false},    // contains {0 1 2}: goes, LBD 2 moves over
-        {{0, 1, 2}, 5, 0, true},
-        {{0, -2, 2, 3}, 3, 0, true},    // x1 with the other sign
-        {{3, 4, 5}, 4, 1, true},
-        {{5, 4, 3}, 4, 0, false},       // duplicate
-        {{3, 4, 5, 0, 1}, 6, 0, false}, // contains {3 4 5}
-        {{-1, -2, -3}, 7, 0, true},
-    };
-    Solver s(configurationOne());
-    for (int32_t v = 0; v < 6; ++v) s.createVariable();
-    // The clauses, as given, and what the pass must leave: the literal
-    // lists (in their stored order) with LBD and use count. Compaction may
-    // move the clauses, so the result is compared by content.
-    using Listed = std::tuple<std::vector<Literal>, uint32_t, uint32_t>;
-    std::vector<Listed> expected;
-    for (const Entry& e : table) {
-        std::vector<Literal> lits;
-        for (int l : e.lits) lits.push_back(l >= 0 ? makeLiteral(l) : makeLiteral(-l - 1, true));
-        addLearnt(s, lits, e.lbd, e.used);
-        if (e.stays) expected.emplace_back(lits, e.lbd, e.used);
-    }
-    std::get<1>(expected[0]) = 2;  // {0 1 2} takes LBD 2 and use count 2 from {0 1 2 3}
-    std::get<2>(expected[0]) = 2;
-    s.modes.subsumeShare = 1.0;
-    s.statisticsCounters[Statistic::propagations] = 1000;  // the pass's budget
-    s.subsumeLearntClauses();
-    std::vector<Listed> left;
-    for (const ClauseRef cr : s.learntClauses) {
-        const Clause& c = s.clauseArena[cr];
-        left.emplace_back(std::vector<Literal>(c.begin(), c.end()), c.lbd(), c.used());
-    }
-    std::sort(left.begin(), left.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(s.modes.subsumedLearnts, 3u);
-    for (Variable v = 0; v < 6; ++v) EXPECT_EQ(s.seenFlags[v], 0) << "marks cleared";
-
-    // The clauses left still propagate through their watches: x3 false,
-    // x4 false forces x5 by {3 4 5}.
-    s.newDecisionLevel();
-    s.assignLiteral(makeLiteral(3, true), noClause);
-    s.assignLiteral(makeLiteral(4, true), noClause);
-    ASSERT_EQ(s.propagateUnits(), noClause);
-    EXPECT_TRUE(s.isTrue(makeLiteral(5)));
-}
-
-// A reason clause is never removed, even when another clause subsumes it.
-TEST(ConfigurationOne, LearntSubsumptionKeepsReasons) {
-    Solver s(configurationOne());
-    for (int32_t v = 0; v < 6; ++v) s.createVariable();
-    const ClauseRef reason = addLearnt(s, longClause(0), 9, 0);
-    s.newDecisionLevel();
-    for (Variable v : {1, 2, 3}) s.assignLiteral(makeLiteral(v, true), noClause);
-    ASSERT_EQ(s.propagateUnits(), noClause);
-    ASSERT_EQ(s.reasonOf(0), reason);
-    const ClauseRef shorter =
-        addLearnt(s, {makeLiteral(0), makeLiteral(1), makeLiteral(2)}, 3, 0);
-    s.modes.subsumeShare = 1.0;
-    s.statisticsCounters[Statistic::propagations] = 1000;
-    s.subsumeLearntClauses();
-    EXPECT_TRUE(listed(s, reason));
-    EXPECT_TRUE(listed(s, shorter));
 }
