@@ -258,13 +258,11 @@ TEST(Analysis, BinaryClauseMinimisationTable) {
         ASSERT_TRUE(solver.insertClause(conflictClause));
         ASSERT_TRUE(solver.insertClause(binary));
         solver.incrementalMode = c.incremental ? 1 : 0;
-        for (Variable y = 1; y <= c.others; ++y) {
-            decide(solver, neg(y));
-            ASSERT_EQ(solver.propagateUnits(), noClause);
-        }
+        // Assigned without propagation (which would imply -x): each yi false
+        // on a level of its own, then x, which falsifies the clause.
+        for (Variable y = 1; y <= c.others; ++y) decide(solver, neg(y));
         decide(solver, pos(x));
-        const ClauseRef conflict = solver.propagateUnits();
-        ASSERT_EQ(conflict, solver.clauseList[0]);
+        const ClauseRef conflict = solver.clauseList[0];
 
         const auto [learnt, backtrackLevel, lbd] = analyze(solver, conflict);
         EXPECT_EQ(learnt[0], neg(x));
