@@ -102,9 +102,11 @@ BoolOption cores("solver", "cores", 0,
 
 IntOption cdclmode("solver", "cdclmode", 0,
                    "CDCL solver configuration of every SAT-based step (start, repairs, SAT-based "
-                   "improvement): 0 = the default, 1 = stable and focused modes, target phases with "
+                   "improvement, core-guided phase): 0 = the default, 1 = restarts on glue averages, "
                    "rephasing (including a short local-search walk), three learnt-clause tiers and "
-                   "vivification (faster on most satisfiable instances).",
+                   "vivification; these steps stay in its focused mode (its stable mode with target "
+                   "phases serves stand-alone CNF solving, where it is faster on most satisfiable "
+                   "instances).",
                    {0, 1}, 0);
 
 std::vector<Option*> commandLineOptions(OrderedOption& instanceFile) {

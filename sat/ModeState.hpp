@@ -49,6 +49,12 @@ struct ModeState {
     uint64_t switchAt = 0;
     uint64_t firstModeLength = 1000;
     uint64_t switches = 0;
+    // In incremental use (the MaxSAT solver's many short calls under
+    // assumptions) the solver stays in focused mode unless this is set:
+    // there the calls that decide most are refutations under the bound's
+    // assumptions (proofs of optimality), which stable mode's rare restarts
+    // and target phases slow down.
+    bool stableInIncrementalUse = false;
 
     // Focused restarts: the glue averages and the margin by which the fast
     // one must exceed the slow one.

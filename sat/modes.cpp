@@ -10,7 +10,8 @@
 // which finds models. The modes alternate on a geometric schedule of
 // conflicts. Each has its own variable activities, increment and decay
 // (stable mode decays slowly); the idle mode's are parked in ModeState and
-// swapped in at a switch.
+// swapped in at a switch. In incremental use the solver stays focused
+// (ModeState::stableInIncrementalUse).
 //
 // The maintenance between rounds (mode switch, rephasing, vivification)
 // runs at the start of every round of mode 1: the round before left at a
@@ -18,6 +19,7 @@
 
 #include "sat/Solver.hpp"
 
+#include <cstdint>
 #include <utility>
 
 namespace Glucose {
@@ -90,7 +92,12 @@ void Solver::switchMode() {
 }
 
 void Solver::runModeMaintenance() {
-    if (conflictCount >= modes.switchAt) switchMode();
+    if (conflictCount >= modes.switchAt) {
+        if (incrementalMode != 0 && !modes.stableInIncrementalUse && !modes.stable)
+            modes.switchAt = UINT64_MAX;  // focused for good
+        else
+            switchMode();
+    }
     if (conflictCount >= modes.rephaseAt) rephase();
     if (modes.vivifyPending) {
         backtrackTo(0);

@@ -219,3 +219,61 @@ TEST(Assumptions, MoreLevelsThanVariables) {
     EXPECT_EQ(failed, (std::vector<Literal>{neg(0)})) << "x3 plays no part";
     EXPECT_TRUE(solver.consistent);
 }
+
+// Minimisation with binary clauses: the conflict clause
+// (-x y1 .. yk) with every yi decided false on a level of its own and the
+// binary clause (-x -y2) give the learnt clause without y2 (resolution on
+// y2). Both configurations take that step only for clauses of at most
+// minimizeSizeBound (30) literals and LBD at most minimizeLbdBound (6),
+// outside incremental use.
+TEST(Analysis, BinaryClauseMinimisationTable) {
+    struct Case {
+        int32_t mode;
+        int32_t others;  // k: the y literals of the conflict clause
+        bool incremental;
+        bool minimised;
+    };
+    const Case cases[] = {
+        {0, 3, false, true},   // 4 literals, LBD 4: within the bounds
+        {0, 3, true, false},   // incremental use
+        {0, 6, false, false},  // LBD 7 > 6
+        {0, 32, false, false}, // 33 literals > 30
+        {1, 3, false, true},
+        {1, 3, true, false},
+        {1, 32, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " k " << c.others << " incremental "
+                                        << c.incremental);
+        SolverParameters parameters;
+        parameters.cdclMode = c.mode;
+        Solver solver(parameters);
+        const Variable x = 0;
+        for (int i = 0; i <= c.others; ++i) solver.createVariable(true, true);
+        std::vector<Literal> conflictLits{neg(x)};
+        for (Variable y = 1; y <= c.others; ++y) conflictLits.push_back(pos(y));
+        SolverVector<Literal> conflictClause;
+        for (Literal l : conflictLits) conflictClause.push(l);
+        auto binary = literals({neg(x), neg(2)});
+        ASSERT_TRUE(solver.insertClause(conflictClause));
+        ASSERT_TRUE(solver.insertClause(binary));
+        solver.incrementalMode = c.incremental ? 1 : 0;
+        // Assigned without propagation (which would imply -x): each yi false
+        // on a level of its own, then x, which falsifies the clause.
+        for (Variable y = 1; y <= c.others; ++y) decide(solver, neg(y));
+        decide(solver, pos(x));
+        const ClauseRef conflict = solver.clauseList[0];
+
+        const auto [learnt, backtrackLevel, lbd] = analyze(solver, conflict);
+        EXPECT_EQ(learnt[0], neg(x));
+        std::vector<Literal> expected(conflictLits.begin() + 1, conflictLits.end());
+        if (c.minimised) expected.erase(expected.begin() + 1);  // y2
+        std::vector<Literal> rest(learnt.begin() + 1, learnt.end());
+        std::sort(rest.begin(), rest.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rest, expected);
+        EXPECT_EQ(lbd, static_cast<uint32_t>(expected.size() + 1));
+        EXPECT_EQ(backtrackLevel, c.others);
+        for (Variable v = 0; v <= c.others; ++v) EXPECT_EQ(solver.seenFlags[v], 0) << "marks cleared";
+    }
+}

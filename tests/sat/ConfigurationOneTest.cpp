@@ -176,6 +176,34 @@ TEST(ConfigurationOne, ModeLengthsGrowGeometricallyAndStableBudgetsReluctantly) 
     EXPECT_EQ(budgets, (std::vector<uint64_t>{1, 1, 2, 1, 1, 2, 4, 1}));
 }
 
+// In incremental use mode 1 stays focused when the first focused phase
+// ends, unless stableInIncrementalUse asks for the switches; outside it
+// the modes alternate.
+TEST(ConfigurationOne, IncrementalUseStaysFocused) {
+    struct Case {
+        int32_t incremental;
+        bool stableAllowed;
+        bool switches;
+    };
+    for (const Case c : {Case{0, false, true}, Case{1, false, false}, Case{1, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "incremental " << c.incremental << " allowed " << c.stableAllowed);
+        Solver s(configurationOne());
+        s.createVariable();
+        s.incrementalMode = c.incremental;
+        s.modes.stableInIncrementalUse = c.stableAllowed;
+        s.modes.rephaseAt = UINT64_MAX;
+        s.conflictCount = s.modes.switchAt;
+        s.runModeMaintenance();
+        EXPECT_EQ(s.modes.stable, c.switches);
+        EXPECT_EQ(s.modes.switches, c.switches ? 1u : 0u);
+        EXPECT_FALSE(s.modes.maintenanceDue(s.conflictCount)) << "no restart is forced for a switch not taken";
+        s.conflictCount += 100000;
+        s.runModeMaintenance();
+        EXPECT_EQ(s.modes.switches, c.switches ? 2u : 0u);
+        EXPECT_FALSE(s.modes.stable);
+    }
+}
+
 TEST(ConfigurationOne, TargetAndBestPhasesFollowTheLongestConflictFreeTrails) {
     Solver s(configurationOne());
     for (int32_t v = 0; v < 6; ++v) s.createVariable();
