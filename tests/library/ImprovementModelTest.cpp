@@ -108,17 +108,21 @@ TEST(ImprovementModel, EveryReportingStageGivesTheAssignmentOfItsCost) {
     struct Case {
         const char* options;
         bool deterministic;
+        // The default search reports a best at almost every step (each report
+        // with its model a pass over the clauses), and its steps take turns
+        // with the phases' solves: fewer steps.
+        uint64_t flips = 30000;
     };
     const Case cases[] = {
-        {"-seed 2", true},
-        {"-noelim -seed 4", true},
+        {"-seed 2", true, 2000},
+        {"-noelim -seed 4", true, 2000},
         {"-search 1 -seed 2", true},
         {"-search 1 -weighting 0 -seed 2", true},
         {"-search 1 -noelim -seed 4", true},
-        {"-cores -seed 3", false},
-        {"-satimprove -cores -seed 3", false},
+        {"-cores -seed 3", false, 3000},
+        {"-satimprove -cores -seed 3", false, 3000},
         {"-search 1 -satimprove -cores -seed 5", false},
-        {"-satimprove -cores -noelim -seed 6", false},
+        {"-satimprove -cores -noelim -seed 6", false, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -127,7 +131,7 @@ TEST(ImprovementModel, EveryReportingStageGivesTheAssignmentOfItsCost) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             const TestInstance instance = labelledInstance(random, 120, 80, 220, 190);
-            improvements += checkImprovements(instance, c.options, 30000, c.deterministic);
+            improvements += checkImprovements(instance, c.options, c.flips, c.deterministic);
         }
         EXPECT_GT(improvements, 3u) << "too few improvements beyond the start";
     }
