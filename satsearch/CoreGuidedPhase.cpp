@@ -2,10 +2,10 @@
 // proofs and the log lines.
 //
 // A turn runs for at most a quarter of the time left and at most as long as
-// the run so far (half the time left while the search finds nothing), at
-// least 200 ms, never past the time limit (the share the SAT-based
-// improvement takes too); every solve ends at that deadline or at
-// a stop request. The main solves have no conflict budget: one cut off by
+// the run so far (half the time left while the search finds nothing in a
+// run with a time limit), at least 200 ms, never past the time limit (the
+// share the SAT-based improvement takes too); every solve ends at that
+// deadline or at a stop request. The main solves have no conflict budget: one cut off by
 // the deadline goes on in the next turn with the learnt clauses kept.
 
 #include "satsearch/CoreGuidedPhase.hpp"
@@ -30,6 +30,15 @@ constexpr uint64_t kEncodingAllowance = 1000000;
 constexpr uint64_t kMaximumEncodingClauses = 4000000;
 
 }  // namespace
+
+int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool searchStalled) {
+    const int64_t left = limit - now;
+    // Without a time limit nothing is "left" to share: a stalled search
+    // gives the turn what the run took so far, as any other turn.
+    const int64_t share = searchStalled && timeLimited ? left / kStalledShareDivisor
+                                                       : std::min(left / kTurnShareDivisor, now);
+    return std::max(kMinimumTurnMilliseconds, share);
+}
 
 CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const SoftLiterals& soft,
                                  Glucose::Solver& solver, const CoreGuidedSettings& settings)
@@ -114,10 +123,8 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    const int64_t share = std::max(kMinimumTurnMilliseconds, searchStalled
-                                                                 ? (limit - now) / kStalledShareDivisor
-                                                                 : std::min((limit - now) / kTurnShareDivisor, now));
-    deadline_ = std::min(limit, now + share);
+    deadline_ = std::min(limit, now + coreTurnMilliseconds(now, limit, settings_.timeoutSeconds != kNoTimeLimit,
+                                                          searchStalled));
 
     best_ = best;
     bestSoft_ = soft_.softCostOf(instance_, best_);

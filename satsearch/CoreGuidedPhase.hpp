@@ -43,8 +43,11 @@
 #include "satsearch/SoftLiterals.hpp"
 #include "satsearch/Totalizer.hpp"
 
+// The run's time limit when it has none.
+inline constexpr int32_t kNoTimeLimit = 2147483647;
+
 struct CoreGuidedSettings {
-    int32_t timeoutSeconds = 2147483647;  // every solve ends before this run time
+    int32_t timeoutSeconds = kNoTimeLimit;  // every solve ends before this run time
     bool verbose = false;                 // a statistics line per turn
     // Clauses the totalizers may add in all; 0: a million plus the solver's
     // problem clauses, at most four million. Beyond it the phase gives up.
@@ -66,6 +69,12 @@ struct CoreGuidedSettings {
     bool alternateEveryTurn = false;
     uint32_t coresPerTurn = 0;
 };
+
+// The length of a turn that starts `now` (milliseconds of the run) before
+// the run's `limit`: at most a quarter of the time left and at most the
+// time so far; half the time left while the search finds nothing and the
+// run has a time limit; at least 200 ms.
+int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool searchStalled);
 
 class CoreGuidedPhase {
 public:

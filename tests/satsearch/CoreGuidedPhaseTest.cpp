@@ -193,6 +193,32 @@ MaxSatInstance disjointPairs(int k) {
     return buildInstance(k, kTop, clauses);
 }
 
+// A turn's length: the time so far and a quarter of the time left bound it;
+// a stalled search gives half the time left, but only when there is a time
+// limit: without one a stalled turn must not take decades and keep the
+// search from its next round.
+TEST(CoreGuidedPhaseFixtures, TheTurnSharesTheTimeItMaySpend) {
+    const int64_t unlimited = static_cast<int64_t>(kNoTimeLimit) * 1000 - 100;
+    struct Case {
+        int64_t now, limit;
+        bool timeLimited, stalled;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {4000, 59900, true, false, 4000},      // the time so far
+        {40000, 59900, true, false, 4975},     // a quarter of the time left
+        {4000, 59900, true, true, 27950},      // half the time left
+        {100, 9900, true, false, 200},         // at least 200 ms
+        {59850, 59900, true, true, 200},
+        {4000, unlimited, false, false, 4000},
+        {4000, unlimited, false, true, 4000},  // no time limit: the time so far
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(coreTurnMilliseconds(c.now, c.limit, c.timeLimited, c.stalled), c.expected)
+            << c.now << " " << c.limit << " " << c.timeLimited << " " << c.stalled;
+    }
+}
+
 TEST(CoreGuidedPhaseFixtures, WeightAwareExtractionFindsTheDisjointCoresFirst) {
     const MaxSatInstance instance = disjointPairs(6);
     ASSERT_EQ(bruteForceOptimum(instance), 6u);
