@@ -12,16 +12,7 @@ cd "$(dirname "$0")/.."
 minutes=${1:?usage: tools/fuzz-api.sh MINUTES [JOBS]}
 jobs=${2:-1}
 
-if ! command -v clang++ >/dev/null; then
-  apt-get update && apt-get install -y clang
-fi
-
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g -O1"
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-      -DANYMAXSAT_FUZZ=ON -DANYMAXSAT_BUILD_BENCH=OFF -DANYMAXSAT_BUILD_SHARED=OFF >/dev/null
-cmake --build build-fuzz --target api_fuzzer -j "$(nproc)"
+tools/fuzz-build.sh api_fuzzer
 
 corpus=build-fuzz/api-corpus
 mkdir -p "$corpus" build-fuzz/api-findings
