@@ -143,15 +143,7 @@ TEST(ImprovementModel, EveryReportingStageGivesTheAssignmentOfItsCost) {
 // own assignments, down to the cost of the result.
 TEST(ImprovementModel, ALargeSearchWithoutHardClausesGivesTheModelsOfItsImprovements) {
     std::mt19937 random(17);
-    TestInstance instance;
-    instance.variables = 50000;
-    std::uniform_int_distribution<int32_t> variable(1, instance.variables);
-    for (int k = 0; k < 160000; ++k) {
-        TestClause clause;
-        for (int i = 0; i < 2; ++i) clause.literals.push_back(random() % 2 ? variable(random) : -variable(random));
-        clause.weight = 1 + random() % 5;
-        instance.clauses.push_back(clause);
-    }
+    const TestInstance instance = randomInstance(random, 50000, 0, 160000, 5);
     anymaxsat::Result result;
     const std::vector<Seen> seen = solveWatching(instance, "-search 1 -seed 3", 300, result);
     ASSERT_GT(seen.size(), 2u);
