@@ -20,7 +20,6 @@ constexpr int64_t kFavouredShareDivisor = 4;
 void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start) {
     int64_t stallLimit = kFirstStallLimit;
     int64_t searchRatio = 1;
-    bool phaseFavoured = false;
     // The search's best cost (by the cores' count) when the last phases ended.
     uint64_t costAfterPhases = SoftLiterals::kInfeasible;
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
@@ -67,12 +66,11 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         const int64_t phaseEnd = elapsedMilliseconds();
         if (found) search.continueFrom(improved);
         if (phases.cores != nullptr) costAfterPhases = phases.cores->softCostOf(search.bestAssignment());
-        phaseFavoured = false;
         // With the cores at work, a search that found nothing since the
         // last hand-over gets a quarter of the phases' time, and its limit
         // and ratio grow no further.
         const bool coresAtWork = phases.cores != nullptr && phases.cores->atWork();
-        phaseFavoured = !found && !searchImproved && coresAtWork;
+        const bool phaseFavoured = !found && !searchImproved && coresAtWork;
         if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
