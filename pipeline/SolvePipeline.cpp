@@ -20,7 +20,7 @@
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/HeapRelease.hpp"
 #include "pipeline/ImprovedAssignment.hpp"
-#include "pipeline/LabelPolish.hpp"
+#include "instance/LabelPolish.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
 #include "pipeline/ResultOutput.hpp"

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "instance/Evaluation.hpp"
+#include "instance/LabelPolish.hpp"
 #include "run/RunState.hpp"
 
 namespace {
@@ -94,6 +95,10 @@ BitVector SoftLiterals::modelOf(const MaxSatInstance& instance, const Glucose::S
     const size_t fixedCount = std::min(model.size(), instance.fixedValues.size());
     for (size_t v = 0; v < fixedCount; ++v)
         if (instance.fixedValues[v] != 0) model.set(v, instance.fixedValues[v] == 1);
+    // The solver leaves a label free once its clause holds by another
+    // literal, and a true one would count the clause falsified: a cheaper
+    // model could then lose against a dearer one with fewer such labels.
+    polishLabels(instance, model);
     return model;
 }
 

@@ -38,7 +38,8 @@ struct SoftLiterals {
     // kInfeasible when it falsifies a hard clause.
     uint64_t softCostOf(const MaxSatInstance& instance, const BitVector& assignment) const;
     // The solver's model after a satisfiable answer as an assignment of the
-    // working instance; values the instance fixed are taken from it.
+    // working instance; values the instance fixed are taken from it, and
+    // labels true without need are set false (instance/LabelPolish.hpp).
     BitVector modelOf(const MaxSatInstance& instance, const Glucose::Solver& solver) const;
     // The solver's phases become `assignment`; a fresh variable of a longer
     // soft clause follows the clause's value.

@@ -1,4 +1,4 @@
-#include "pipeline/LabelPolish.hpp"
+#include "instance/LabelPolish.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/LabelPolish.hpp"
+#include "instance/LabelPolish.hpp"
 #include "tests/pipeline/InstanceBuilder.hpp"
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The last step on a search result: labels that are true without need are
-// set false.
+// Labels that are true without need are set false: the last step on a
+// search result, and on every model of the SAT-based phases' solver, which
+// may set a label true that nothing forces.
 //
 // The reader appends one label variable b per soft clause C that it turns
 // into the hard clause C ∨ b and the soft unit ¬b. A true label whose hard
