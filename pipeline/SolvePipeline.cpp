@@ -341,8 +341,19 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
     // repairs then share it. Option satimprove alone builds the solver of its
     // phase when the phase first runs; the core-guided phase shares the
     // solver and the soft literals with it, so option cores builds it here.
-    const bool satPhases = Solvers::satimprove.value || Solvers::cores.value;
-    const bool withoutSolver = !Solvers::cores.value && runsWithoutCdclSolver(workingInstance);
+    // On a large instance without hard clauses of its own that solver would
+    // hold a clause per soft clause besides its label clauses: the core-guided
+    // phase is off there, as a phase on a solver of its own is, and the run
+    // goes on as without it.
+    const bool coresTooLarge = Solvers::cores.value && runsWithoutCdclSolver(workingInstance) &&
+                               workingInstance.clauses.literalTotal() >= kOwnPhaseSolverLiteralLimit;
+    if (coresTooLarge)
+        logInfo(formatText("cores: %zu literals without a hard clause of their own: the phase's solver would "
+                           "hold a clause per soft clause; the phase is off",
+                           workingInstance.clauses.literalTotal()));
+    const bool withCores = Solvers::cores.value && !coresTooLarge;
+    const bool satPhases = Solvers::satimprove.value || withCores;
+    const bool withoutSolver = !withCores && runsWithoutCdclSolver(workingInstance);
     if (withoutSolver)
         logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s%s",
                            workingInstance.clauses.literalTotal(),
@@ -484,7 +495,7 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
                                                                    phaseSettings, run.softLiterals.get());
                 run.phases.improvement = run.improvement.get();
             }
-            if (Solvers::cores.value) {
+            if (withCores) {
                 CoreGuidedSettings settings;
                 settings.timeoutSeconds = parameters.timeoutSeconds;
                 settings.verbose = parameters.verbose;

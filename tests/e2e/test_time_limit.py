@@ -64,6 +64,25 @@ class TimeLimitTest(e2e.TempDirTest):
                 self.assertFalse(any("glucose" in m or "satsolver perturb" in m for m in seen), run)
                 e2e.check_result(self, instance, run.stdout)
 
+    def test_the_core_phase_is_off_on_a_large_instance_without_hard_clauses(self):
+        # 10,000 vertices give 50,000 literals; each edge 12: 500,000 literals
+        # with 37,500 edges, the first count at which the phase's solver is
+        # not built, and 12 fewer with one edge less.
+        for edges, off in ((37500, True), (37499, False)):
+            with self.subTest(edges=edges):
+                instance = self.path("colouring-%d.wcnf" % edges)
+                colouring_instance(instance, 10000, edges, 9)
+                literals = 50000 + 12 * edges
+                run = e2e.run(["-search", "1", "-cores", "-maxit", "20000", instance])
+                self.assertEqual(run.status, 0, run)
+                seen = messages(run)
+                line = ("cores: %d literals without a hard clause of their own: the phase's solver would hold a "
+                        "clause per soft clause; the phase is off" % literals)
+                self.assertEqual(line in seen, off, run)
+                self.assertEqual(any(m.startswith("no CDCL solver for") for m in seen), off, run)
+                self.assertEqual(any(m.startswith("cores: cost") for m in seen), not off, run)
+                e2e.check_result(self, instance, run.stdout)
+
     def test_label_clauses_alone_keep_a_quick_cdcl_start(self):
         instance = self.path("colouring.wcnf")
         colouring_instance(instance, 1500, 3500, 5)

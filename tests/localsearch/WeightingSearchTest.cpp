@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -440,6 +441,7 @@ MaxSatInstance readLabelled() {
     testing::internal::CaptureStdout();
     const bool read = readWcnfFile(path, instance, 2147483647);
     testing::internal::GetCapturedStdout();
+    std::remove(path.c_str());
     EXPECT_TRUE(read);
     return instance;
 }
