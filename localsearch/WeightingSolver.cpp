@@ -160,7 +160,7 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
     decreasing.resetUniverse(0, nVars);
     falsifiedHard.reset(numHardClauses);
     falsifiedSoft.reset(numSoft);
-    bestValues.assign(nVars, 0);
+    bestValues.assign(nVars, false);
     flippedSinceBest.reserve(nVars / 16 + 64);
     random.seed(static_cast<uint64_t>(static_cast<int64_t>(settings.seed)));
 }

@@ -101,8 +101,9 @@ public:
     // them satisfied, cost less.
     BitVector bestAssignment() const;
     // Gives every folded label in `assignment` the value of its unit
-    // literal's best choice under the values `values` (per variable, 0 or 1).
-    void setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const;
+    // literal's best choice under the values `assignment` gives the
+    // variables of the search's clauses (a folded label is none of them).
+    void setFoldedLabels(BitVector& assignment) const;
     bool bestIsFeasible() const { return bestFeasible; }
     // The best cost as gap on the working instance (valid when feasible).
     WideWeight bestCost() const { return bestCostValue; }
@@ -252,7 +253,7 @@ public:
     SearchRandom random;
 
     // --- Best assignment (invariant 5) --------------------------------------
-    std::vector<uint8_t> bestValues;
+    BitVector bestValues;                // one bit per variable
     std::vector<uint32_t> flippedSinceBest;  // capacity reserved once; never grows past it
     bool trailOverflowed = true;
     bool bestRecorded = false;
