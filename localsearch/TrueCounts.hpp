@@ -7,8 +7,9 @@
 // spares 3 bytes per clause (23 MB on 7.6 million clauses) and lets more of
 // the counts share the caches during a flip. An instance with a longer
 // clause keeps 32-bit counts. Exactly one of the two arrays is filled; the
-// flip picks the width once per flip (forEachWidth), other readers test it
-// on each read, the same test every time, so it is always predicted.
+// flip picks the width once per flip and walks its clauses with that
+// array; other readers test the width on each read, the same test every
+// time, so it is always predicted.
 
 #include <cassert>
 #include <cstddef>
