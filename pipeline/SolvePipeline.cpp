@@ -340,9 +340,20 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
     // Options satimprove and cores need the solver for their phases, and the
     // repairs then share it. Option satimprove alone builds the solver of its
     // phase when the phase first runs; the core-guided phase shares the
-    // solver and the soft literals with it, so option cores builds it here.
-    const bool satPhases = Solvers::satimprove.value || Solvers::cores.value;
-    const bool withoutSolver = !Solvers::cores.value && runsWithoutCdclSolver(workingInstance);
+    // solver and the soft literals with it, so option cores builds it here,
+    // except on an instance that runs without a solver from
+    // kOwnPhaseSolverLiteralLimit literals on: there the core-guided phase is
+    // off, as its solver would hold a clause per soft clause (the CDCL start
+    // of a 3.8 million clause colouring took 2.9 times the memory of the
+    // search alone).
+    const bool solverFree = runsWithoutCdclSolver(workingInstance);
+    const bool withCores =
+        Solvers::cores.value && !(solverFree && workingInstance.clauses.literalTotal() >= kOwnPhaseSolverLiteralLimit);
+    if (Solvers::cores.value && !withCores)
+        logInfo(formatText("cores: no solver for %zu literals without a hard clause of their own; the phase is off",
+                           workingInstance.clauses.literalTotal()));
+    const bool satPhases = Solvers::satimprove.value || withCores;
+    const bool withoutSolver = !withCores && solverFree;
     if (withoutSolver)
         logInfo(formatText("no CDCL solver for %zu literals without a hard clause of their own: %s%s",
                            workingInstance.clauses.literalTotal(),
@@ -484,7 +495,7 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
                                                                    phaseSettings, run.softLiterals.get());
                 run.phases.improvement = run.improvement.get();
             }
-            if (Solvers::cores.value) {
+            if (withCores) {
                 CoreGuidedSettings settings;
                 settings.timeoutSeconds = parameters.timeoutSeconds;
                 settings.verbose = parameters.verbose;

@@ -3,7 +3,8 @@ up its share of the limit (a half) hands over to the greedy start, and an
 instance whose only hard clauses are the label clauses, which the greedy
 start satisfies, keeps its CDCL start only while it is small; a larger one
 builds no CDCL solver at all, neither for the start nor for the search's
-repairs. Every result goes through tools/check-result."""
+repairs, nor for the core-guided phase, which is off there from 500,000
+literals on. Every result goes through tools/check-result."""
 
 import e2e_support as e2e
 from test_sat_start import messages, pigeonhole_instance, write_wcnf
@@ -62,6 +63,27 @@ class TimeLimitTest(e2e.TempDirTest):
                 self.assertIn(line, seen, run)
                 self.assertTrue(seen[seen.index(line) + 1].startswith(first_search_line), run)
                 self.assertFalse(any("glucose" in m or "satsolver perturb" in m for m in seen), run)
+                e2e.check_result(self, instance, run.stdout)
+
+    def test_the_core_phase_is_off_where_its_solver_would_hold_every_soft_clause(self):
+        # 5 literals per vertex and 12 per edge after labelling: 499,988 just
+        # below the limit of 500,000, where option cores still builds the
+        # solver (and with it the CDCL start), and 500,000 at it, where the
+        # phase is off and the run builds no solver at all.
+        for edges, off in ((37499, False), (37500, True)):
+            with self.subTest(edges=edges):
+                instance = self.path("colouring-%d.wcnf" % edges)
+                colouring_instance(instance, 10000, edges, 5)
+                literals = 50000 + 12 * edges
+                run = e2e.run(["-search", "1", "-cores", "-maxit", "2000", instance], cwd=self.tmp)
+                self.assertEqual(run.status, 0, run)
+                seen = messages(run)
+                line = ("cores: no solver for %d literals without a hard clause of their own; "
+                        "the phase is off" % literals)
+                self.assertEqual(line in seen, off, run)
+                self.assertEqual(any(m.startswith("no CDCL solver for %d literals" % literals) for m in seen),
+                                 off, run)
+                self.assertEqual(any("glucose" in m for m in seen), not off, run)
                 e2e.check_result(self, instance, run.stdout)
 
     def test_label_clauses_alone_keep_a_quick_cdcl_start(self):
