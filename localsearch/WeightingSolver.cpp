@@ -150,15 +150,17 @@ WeightingSolver::WeightingSolver(const MaxSatInstance& instance, const Weighting
                                       std::min<size_t>(nVars, instance.internalToOriginal.size()));
 
     value.assign(nVars, 0);
-    trueCount.assign(nClauses, 0);
+    uint64_t longest = 0;
+    for (uint32_t c = 0; c < nClauses; ++c) longest = std::max<uint64_t>(longest, clauseStart[c + 1] - clauseStart[c]);
+    trueCount.start(nClauses, longest);
     trueXor.assign(nClauses, 0);
     weight.assign(nClauses, 1);
     score.assign(nVars, 0);
     lastFlipSinceBase.assign(nVars, 0);
     decreasing.resetUniverse(0, nVars);
-    falsifiedHard.resetUniverse(0, numHardClauses);
-    falsifiedSoft.resetUniverse(numHardClauses, numSoft);
-    bestValues.assign(nVars, 0);
+    falsifiedHard.reset(numHardClauses);
+    falsifiedSoft.reset(numSoft);
+    bestValues.assign(nVars, false);
     flippedSinceBest.reserve(nVars / 16 + 64);
     random.seed(static_cast<uint64_t>(static_cast<int64_t>(settings.seed)));
 }

@@ -28,9 +28,11 @@
 // no other variable, so a flip takes the same steps in either order.
 //
 // Invariants between two operations (checked by checkInvariants):
-//  1. trueCount[c] is the number of true literals of clause c, and
-//     trueXor[c] the exclusive or of the indices of their variables, so that
-//     with trueCount[c] == 1 it is the single true variable.
+//  1. trueCount[c] is the number of true literals of clause c; with
+//     trueCount[c] > 0, trueXor[c] is the exclusive or of the indices of
+//     their variables, so that with trueCount[c] == 1 it is the single true
+//     variable, and with trueCount[c] == 0 it is the clause's place in its
+//     falsified array (FalsifiedSet.hpp).
 //  2. score[x] is the score of x under the dynamic weights.
 //  3. decreasing holds exactly the variables with score > 0.
 //  4. falsifiedHard and falsifiedSoft hold exactly the hard and the soft
@@ -62,11 +64,13 @@
 #include "instance/BitVector.hpp"
 #include "instance/MaxSatInstance.hpp"
 #include "localsearch/CdclRepair.hpp"
+#include "localsearch/FalsifiedSet.hpp"
 #include "localsearch/LabelFolding.hpp"
 #include "localsearch/OffsetTable.hpp"
 #include "localsearch/Random.hpp"
 #include "localsearch/SoftInitialWeights.hpp"
 #include "localsearch/SwapSet.hpp"
+#include "localsearch/TrueCounts.hpp"
 #include "localsearch/WeightingParameters.hpp"
 #include "localsearch/WideWeight.hpp"
 
@@ -97,8 +101,9 @@ public:
     // them satisfied, cost less.
     BitVector bestAssignment() const;
     // Gives every folded label in `assignment` the value of its unit
-    // literal's best choice under the values `values` (per variable, 0 or 1).
-    void setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const;
+    // literal's best choice under the values `assignment` gives the
+    // variables of the search's clauses (a folded label is none of them).
+    void setFoldedLabels(BitVector& assignment) const;
     bool bestIsFeasible() const { return bestFeasible; }
     // The best cost as gap on the working instance (valid when feasible).
     WideWeight bestCost() const { return bestCostValue; }
@@ -226,8 +231,8 @@ public:
 
     // --- Search state -------------------------------------------------------
     std::vector<uint8_t> value;          // current assignment, 0 or 1 per variable
-    std::vector<uint32_t> trueCount;     // invariant 1
-    std::vector<uint32_t> trueXor;       // invariant 1
+    TrueCounts trueCount;                // invariant 1
+    std::vector<uint32_t> trueXor;       // invariant 1 (the falsified clauses' places)
     std::vector<int64_t> weight;         // dynamic weight per clause
     SoftInitialWeights initialWeight;    // NuWLS w_init, SPB base, per soft clause
     std::vector<int64_t> score;          // invariant 2
@@ -240,15 +245,15 @@ public:
     std::vector<uint32_t> lastFlipSinceBase;
     uint64_t lastFlipBase = 0;
     SwapSet decreasing;                  // invariant 3
-    SwapSet falsifiedHard;               // invariant 4
-    SwapSet falsifiedSoft;               // invariant 4
+    FalsifiedSet falsifiedHard;          // invariant 4, places in trueXor
+    FalsifiedSet falsifiedSoft;          // invariant 4, places in trueXor
     WideWeight falsifiedSoftWeight = 0;  // invariant 4
     bool softWeightsInitial = false;     // NuWLS: soft weights at w_init (else at 1)
     bool roundFeasible = false;          // a feasible assignment was seen in this round
     SearchRandom random;
 
     // --- Best assignment (invariant 5) --------------------------------------
-    std::vector<uint8_t> bestValues;
+    BitVector bestValues;                // one bit per variable
     std::vector<uint32_t> flippedSinceBest;  // capacity reserved once; never grows past it
     bool trailOverflowed = true;
     bool bestRecorded = false;
@@ -283,6 +288,28 @@ private:
     // folded clauses and foldedLabels; returns the wrapped sum of the
     // weights read.
     uint64_t buildOwnArrays(const MaxSatInstance& instance, const std::vector<LabelFold>& folds);
+    // The occurrence walk of flip, over counts of one width.
+    template <class Count>
+    void flipClauses(uint32_t x, Count* counts);
+    // Clause c, its count just gone to 0, enters its falsified array (its
+    // place goes to trueXor[c]); leaveFalsified takes it out before
+    // trueXor[c] gets its single true variable.
+    void enterFalsified(uint32_t c) {
+        if (isHard(c)) {
+            falsifiedHard.insert(c, trueXor.data());
+        } else {
+            falsifiedSoft.insert(c, trueXor.data());
+            falsifiedSoftWeight += originalWeight[c];
+        }
+    }
+    void leaveFalsified(uint32_t c) {
+        if (isHard(c)) {
+            falsifiedHard.erase(c, trueXor.data());
+        } else {
+            falsifiedSoft.erase(c, trueXor.data());
+            falsifiedSoftWeight -= originalWeight[c];
+        }
+    }
     // Moves lastFlipBase up by 2^31 (see there).
     [[gnu::noinline]] void rebaseLastFlips();
     // Adds delta to score[x] and keeps invariant 3.

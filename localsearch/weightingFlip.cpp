@@ -11,7 +11,9 @@
 //  1 -> 0  the clause becomes falsified: every other variable gains the
 //          weight, and it enters its falsified array.
 // The single true variable is read from trueXor, the exclusive or of the
-// true variables' indices, so no transition scans a clause except 0 <-> 1.
+// true variables' indices, so no transition scans a clause except 0 <-> 1;
+// while a clause is falsified its trueXor holds its place in its falsified
+// array instead, and the 0 -> 1 transition writes the true variable back.
 // Since a variable occurs at most once per clause, x's own score is simply
 // negated: whatever it made it now breaks, and the reverse.
 //
@@ -39,13 +41,17 @@ void WeightingSolver::flip(uint32_t x) {
         else trailOverflowed = true;
     }
 
-    const uint32_t trueSign = now != 0 ? kSignBit : 0u;
-    uint32_t* const counts = trueCount.data();
+    if (trueCount.narrow()) flipClauses(x, trueCount.smallData());
+    else flipClauses(x, trueCount.wideData());
+}
+
+template <class Count>
+void WeightingSolver::flipClauses(uint32_t x, Count* const counts) {
+    const uint32_t trueSign = value[x] != 0 ? kSignBit : 0u;
     uint32_t* const xors = trueXor.data();
     const int64_t* const weights = weight.data();
     for (const OccurrenceEntry* entry = occurrencesBegin(x); entry != occurrencesEnd(x); ++entry) {
         const uint32_t c = occurrenceClause(*entry);
-        xors[c] ^= x;
         if ((*entry & kSignBit) == trueSign) {
             const uint32_t count = ++counts[c];
             if (count == 1) {
@@ -54,14 +60,12 @@ void WeightingSolver::flip(uint32_t x) {
                     const uint32_t y = literalVariable(*l);
                     if (y != x) addScore(y, -w);
                 }
-                if (isHard(c)) {
-                    falsifiedHard.erase(c);
-                } else {
-                    falsifiedSoft.erase(c);
-                    falsifiedSoftWeight -= originalWeight[c];
-                }
-            } else if (count == 2) {
-                addScore(xors[c] ^ x, weights[c]);
+                leaveFalsified(c);
+                xors[c] = x;
+            } else {
+                const uint32_t before = xors[c];
+                xors[c] = before ^ x;
+                if (count == 2) addScore(before, weights[c]);
             }
         } else {
             const uint32_t count = --counts[c];
@@ -71,14 +75,11 @@ void WeightingSolver::flip(uint32_t x) {
                     const uint32_t y = literalVariable(*l);
                     if (y != x) addScore(y, w);
                 }
-                if (isHard(c)) {
-                    falsifiedHard.insert(c);
-                } else {
-                    falsifiedSoft.insert(c);
-                    falsifiedSoftWeight += originalWeight[c];
-                }
-            } else if (count == 1) {
-                addScore(xors[c], -weights[c]);
+                enterFalsified(c);
+            } else {
+                const uint32_t after = xors[c] ^ x;
+                xors[c] = after;
+                if (count == 1) addScore(after, -weights[c]);
             }
         }
     }
@@ -109,16 +110,9 @@ void WeightingSolver::loadAssignment(const BitVector& start) {
                 xorOfTrue ^= literalVariable(*l);
             }
         }
-        trueCount[c] = count;
+        trueCount.set(c, count);
         trueXor[c] = xorOfTrue;
-        if (count == 0) {
-            if (isHard(c)) {
-                falsifiedHard.insert(c);
-            } else {
-                falsifiedSoft.insert(c);
-                falsifiedSoftWeight += originalWeight[c];
-            }
-        }
+        if (count == 0) enterFalsified(c);
     }
     rebuildScores();
     // The assignment may differ from the best anywhere.
@@ -160,9 +154,9 @@ bool WeightingSolver::checkInvariants() const {
         }
         if (trueCount[c] != count) return false;
         if (count == 1 && trueXor[c] != xorOfTrue) return false;
-        const bool listed = isHard(c) ? falsifiedHard.contains(c) : falsifiedSoft.contains(c);
-        if (listed != (count == 0)) return false;
         if (count == 0) {
+            const bool listed = isHard(c) ? falsifiedHard.holdsAt(c, trueXor[c]) : falsifiedSoft.holdsAt(c, trueXor[c]);
+            if (!listed) return false;
             if (isHard(c)) ++hardFalse;
             else {
                 ++softFalse;

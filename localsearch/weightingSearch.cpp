@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstring>
 
 #include "localsearch/WeightingSolver.hpp"
 #include "run/ImprovementReport.hpp"
@@ -31,11 +30,9 @@ constexpr uint64_t kCheckInterval = 4096;
 
 void WeightingSolver::recordBest() {
     if (trailOverflowed) {
-        // An instance without variables has no arrays to copy (and memcpy
-        // must not see their null data).
-        if (!value.empty()) std::memcpy(bestValues.data(), value.data(), value.size());
+        for (uint32_t v = 0; v < numVars(); ++v) bestValues.set(v, value[v] != 0);
     } else {
-        for (const uint32_t v : flippedSinceBest) bestValues[v] = value[v];
+        for (const uint32_t v : flippedSinceBest) bestValues.set(v, value[v] != 0);
     }
     flippedSinceBest.clear();
     trailOverflowed = false;
@@ -68,19 +65,18 @@ void WeightingSolver::noteCurrent() {
 }
 
 BitVector WeightingSolver::bestAssignment() const {
-    BitVector result(numVars());
-    for (uint32_t v = 0; v < numVars(); ++v) result.set(v, bestValues[v] != 0);
-    setFoldedLabels(bestValues, result);
+    BitVector result = bestValues;
+    setFoldedLabels(result);
     return result;
 }
 
-void WeightingSolver::setFoldedLabels(const std::vector<uint8_t>& values, BitVector& assignment) const {
+void WeightingSolver::setFoldedLabels(BitVector& assignment) const {
     for (const FoldedLabel& fold : foldedLabels) {
         bool satisfied = true;
         if (fold.clause != FoldedLabel::kAlwaysSatisfied) {
             satisfied = false;
             for (const ModelLiteral* l = literalsBegin(fold.clause); l != literalsEnd(fold.clause) && !satisfied; ++l)
-                satisfied = (values[literalVariable(*l)] != 0) == literalIsPositive(*l);
+                satisfied = assignment[literalVariable(*l)] == literalIsPositive(*l);
         }
         assignment.set(fold.variable, satisfied == fold.unitPositive);
     }
@@ -169,7 +165,7 @@ void WeightingSolver::repairThroughSat() {
     }
     BitVector phases(numVars());
     for (uint32_t v = 0; v < numVars(); ++v) phases.set(v, value[v] != 0);
-    setFoldedLabels(value, phases);
+    setFoldedLabels(phases);
     bool solved = cdclRepair.solve(repairSpans, phases, settings.repairRestartLimit, settings.verbose);
     if (!solved && !repairSpans.empty()) {
         repairSpans.clear();

@@ -97,7 +97,9 @@ BoolOption cores("solver", "cores", 0,
                  "linear search over the objective the cores reformulated once they stall): each rise "
                  "is logged as \"lower bound N\", models found on the way go to the search, and the "
                  "run ends when the bound reaches the best cost (proved optimal). While the search "
-                 "finds nothing, the phase takes the larger share of the time.",
+                 "finds nothing, the phase takes the larger share of the time. It is off on an instance "
+                 "without hard clauses of its own of 500,000 literals or more (its solver would hold a "
+                 "clause per soft clause).",
                  false);
 
 IntOption cdclmode("solver", "cdclmode", 0,

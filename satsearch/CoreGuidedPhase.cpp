@@ -49,7 +49,7 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
                        : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
     entryOfLiteral_.assign(2 * static_cast<size_t>(solver_.numberOfVariables()), -1);
     // Soft clauses with the same literal (duplicate units) are one entry.
-    for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weight[i], -1, 0);
+    for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weightOf(instance_, i), -1, 0);
     initialiseThreshold();
 }
 

@@ -61,7 +61,7 @@ bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor
     std::vector<Glucose::WeightedLiteral> inputs(soft_.clause.size());
     for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
         for (size_t i = 0; i < soft_.clause.size(); ++i)
-            inputs[i] = Glucose::WeightedLiteral{Glucose::negate(soft_.satisfied[i]), soft_.weight[i] / d};
+            inputs[i] = Glucose::WeightedLiteral{Glucose::negate(soft_.satisfied[i]), soft_.weightOf(instance_, i) / d};
         if (totalizer_.plan(inputs, (bestSoft_ - 1) / d, clauseLimit)) {
             totalizer_.encode(solver_);
             divisor_ = d;
@@ -85,7 +85,9 @@ void SatImprovement::runLinearSearch() {
             break;
         }
         if (!encoded_) {
-            const uint64_t heaviest = *std::max_element(soft_.weight.begin(), soft_.weight.end());
+            uint64_t heaviest = 0;
+            for (size_t i = 0; i < soft_.clause.size(); ++i)
+                heaviest = std::max(heaviest, soft_.weightOf(instance_, i));
             if (!encodeBound(1, heaviest)) {
                 logInfo("sat improvement: no encoding of the bound fits the clause limit; linear search off");
                 encodingRefused_ = true;

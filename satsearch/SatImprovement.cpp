@@ -42,7 +42,8 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
       solverInstance_(solverInstance),
       solver_(solver),
       settings_(settings),
-      soft_(shared != nullptr ? *shared : buildSoftLiterals(workingInstance, solverInstance, solver)),
+      ownSoft_(shared != nullptr ? SoftLiterals{} : buildSoftLiterals(workingInstance, solverInstance, solver)),
+      soft_(shared != nullptr ? *shared : ownSoft_),
       rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
       linearConflictBudget_(kFirstLinearConflictBudget) {
     setUp_ = true;
@@ -56,6 +57,7 @@ SatImprovement::SatImprovement(const MaxSatInstance& workingInstance, const MaxS
       ownedSolver_(std::make_unique<Glucose::Solver>()),
       solver_(*ownedSolver_),
       settings_(settings),
+      soft_(ownSoft_),
       rngState_(0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(settings.seed) + 1)),
       linearConflictBudget_(kFirstLinearConflictBudget) {}
 
@@ -77,7 +79,7 @@ void SatImprovement::setUp() {
     // Loading stops at the stage deadline (the end of the search) and at a
     // stop request: a solver that lacks hard clauses or soft literals must
     // not give models.
-    if (loadingStopped(loader) || !buildSoftLiteralsUnlessStopped(instance_, solverInstance_, solver_, soft_)) {
+    if (loadingStopped(loader) || !buildSoftLiteralsUnlessStopped(instance_, solverInstance_, solver_, ownSoft_)) {
         loadingStopped_ = true;
         return;
     }

@@ -72,8 +72,9 @@ struct SatImprovementSettings {
 
 class SatImprovement {
 public:
-    // Adds the soft clauses' literals to the solver, or takes them from
-    // `shared` when another phase on the same solver added them already.
+    // Adds the soft clauses' literals to the solver, or reads them from
+    // `shared` when they were added already for the phases on this solver
+    // (no copy is taken: `shared` must outlive the phase unchanged).
     SatImprovement(const MaxSatInstance& workingInstance, const MaxSatInstance& solverInstance,
                    Glucose::Solver& solver, const SatImprovementSettings& settings,
                    const SoftLiterals* shared = nullptr);
@@ -141,8 +142,11 @@ private:
     bool loadingStopped_ = false;        // the owned solver lacks hard clauses, or was not built
     PackedVariableMaps* packedMaps_ = nullptr;  // unpacked by the set-up; not owned
     SatImprovementSettings settings_;
-    // The soft clauses with literals and positive weight as solver literals.
-    SoftLiterals soft_;
+    // The soft clauses with literals and positive weight as solver literals:
+    // ownSoft_ when the phase added them itself (empty otherwise), soft_
+    // the ones it reads, its own or the shared ones.
+    SoftLiterals ownSoft_;
+    const SoftLiterals& soft_;
     BitVector softNeverSatisfiable_;  // per soft entry: refuted under the hard clauses alone
 
     BitVector best_;                     // the phase's best assignment

@@ -57,7 +57,6 @@ bool addSoftLiterals(const MaxSatInstance& workingInstance, const MaxSatInstance
             solver.insertClause(buffer);
         }
         soft.clause.push_back(static_cast<uint32_t>(k));
-        soft.weight.push_back(clause.weight);
         soft.satisfied.push_back(satisfied);
     }
     return true;

@@ -25,14 +25,18 @@
 
 struct SoftLiterals {
     std::vector<int32_t> solverVariableOf;  // per internal variable of the working instance
-    // Per soft entry: clause index in the working instance, weight, and the
-    // solver literal that implies the clause satisfied.
+    // Per soft entry: clause index in the working instance and the solver
+    // literal that implies the clause satisfied. The entry's weight is its
+    // clause's (weightOf): the instance keeps the weights by dictionary in
+    // a byte or two per clause, where a copy would take 8 bytes per entry.
     std::vector<uint32_t> clause;
-    std::vector<uint64_t> weight;
     std::vector<Glucose::Literal> satisfied;
     uint64_t constantCost = 0;
 
     static constexpr uint64_t kInfeasible = UINT64_MAX;
+
+    // The weight of soft entry i, read from the working instance.
+    uint64_t weightOf(const MaxSatInstance& instance, size_t i) const { return instance.clauses[clause[i]].weight; }
 
     // The soft weight `assignment` (internal numbering) falsifies, or
     // kInfeasible when it falsifies a hard clause.

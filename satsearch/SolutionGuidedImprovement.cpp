@@ -50,13 +50,14 @@ bool SatImprovement::runSolutionGuided() {
         for (uint32_t i = 0; i < soft_.clause.size(); ++i)
             if (!softNeverSatisfiable_[i] && falsifiedByBest(i)) order.push_back(i);
         if (order.empty()) return true;
-        std::stable_sort(order.begin(), order.end(),
-                         [this](uint32_t a, uint32_t b) { return soft_.weight[a] > soft_.weight[b]; });
+        std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+            return soft_.weightOf(instance_, a) > soft_.weightOf(instance_, b);
+        });
         // Fisher-Yates within every run of equal weight.
         for (size_t runStart = 0; runStart < order.size();) {
-            const uint64_t weight = soft_.weight[order[runStart]];
+            const uint64_t weight = soft_.weightOf(instance_, order[runStart]);
             size_t runEnd = runStart + 1;
-            while (runEnd < order.size() && soft_.weight[order[runEnd]] == weight) ++runEnd;
+            while (runEnd < order.size() && soft_.weightOf(instance_, order[runEnd]) == weight) ++runEnd;
             for (size_t j = runEnd - 1; j > runStart; --j)
                 std::swap(order[j], order[runStart + nextSplitMix(rngState_) % (j - runStart + 1)]);
             runStart = runEnd;

@@ -3,7 +3,8 @@ up its share of the limit (a half) hands over to the greedy start, and an
 instance whose only hard clauses are the label clauses, which the greedy
 start satisfies, keeps its CDCL start only while it is small; a larger one
 builds no CDCL solver at all, neither for the start nor for the search's
-repairs. Every result goes through tools/check-result."""
+repairs, nor for the core-guided phase, which is off there from 500,000
+literals on. Every result goes through tools/check-result."""
 
 import e2e_support as e2e
 from test_sat_start import messages, pigeonhole_instance, write_wcnf

@@ -125,6 +125,45 @@ TEST(WeightingSearch, IncrementalStateEqualsARecomputationAfterRandomOperations)
     }
 }
 
+// A clause of up to 255 literals keeps its true-literal count in one byte,
+// a longer one in 32 bits: on either side of the edge a clause whose every
+// literal turns true and false again, beside short clauses, keeps every
+// count, place in a falsified array and score equal to its recomputation.
+TEST(WeightingSearch, CountsOfLongClausesStayExactOnEitherSideOfTheByteWidth) {
+    struct Case {
+        int length;
+        bool narrow;
+    };
+    for (const Case& test : {Case{255, true}, Case{256, false}}) {
+        SCOPED_TRACE(testing::Message() << "length " << test.length);
+        std::vector<lstest::TestClause> clauses;
+        std::vector<int> all;
+        std::vector<int> none;
+        for (int v = 1; v <= test.length; ++v) {
+            all.push_back(v);
+            none.push_back(-v);
+        }
+        clauses.push_back({all, 1000});
+        clauses.push_back({none, 7});
+        for (int v = 1; v + 1 <= test.length; v += 17) clauses.push_back({{v, -(v + 1)}, 3});
+        const MaxSatInstance instance = makeInstance(test.length, 1000, clauses);
+        WeightingSolver search(instance, settingsFor(WeightingScheme::Spb), nullptr, nullptr);
+        EXPECT_EQ(search.trueCount.narrow(), test.narrow);
+        search.initialiseWeights();
+        search.loadAssignment(BitVector(static_cast<size_t>(test.length)));
+        ASSERT_TRUE(search.checkInvariants());
+        // Every literal of the long positive clause true, then false again.
+        for (const bool toTrue : {true, false}) {
+            for (uint32_t v = 0; v < search.numVars(); ++v) {
+                if ((search.value[v] != 0) != toTrue) search.flip(v);
+                ASSERT_TRUE(search.checkInvariants()) << "variable " << v;
+            }
+            EXPECT_EQ(search.trueCount[0], toTrue ? static_cast<uint32_t>(test.length) : 0u);
+            EXPECT_EQ(search.falsifiedHard.size(), toTrue ? 0u : 1u);
+        }
+    }
+}
+
 // Hard x1 ∨ x2 and hard ¬x1 ∨ ¬x2, soft x1 (weight 4), soft x2 (weight 2),
 // soft x3 (weight 6); all false falsifies the first hard clause and every
 // soft clause.
