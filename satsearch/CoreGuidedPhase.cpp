@@ -40,16 +40,6 @@ int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool 
     return std::max(kMinimumTurnMilliseconds, share);
 }
 
-bool gapClosesInTime(uint64_t gap, uint64_t closed, int64_t turnMilliseconds, int64_t horizonMilliseconds) {
-    if (gap == 0) return true;
-    if (closed == 0 || horizonMilliseconds <= 0) return false;
-    // gap / (closed / turn) <= horizon, in floating point: weights and
-    // times multiplied may pass 64 bits.
-    const double needed = static_cast<double>(gap) * static_cast<double>(std::max<int64_t>(turnMilliseconds, 1)) /
-                          static_cast<double>(closed);
-    return needed <= static_cast<double>(horizonMilliseconds);
-}
-
 CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const SoftLiterals& soft,
                                  Glucose::Solver& solver, const CoreGuidedSettings& settings)
     : instance_(workingInstance), soft_(soft), solver_(solver), settings_(settings) {
@@ -65,16 +55,6 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
 
 uint64_t CoreGuidedPhase::reportedLowerBound() const {
     return soft_.constantCost + std::min(lowerBound_, upperBound_);
-}
-
-bool CoreGuidedPhase::onCourseToProof() const {
-    if (!turnTaken_ || upperBound_ == SoftLiterals::kInfeasible) return true;
-    const int64_t now = elapsedMilliseconds();
-    const int64_t horizon = settings_.timeoutSeconds == kNoTimeLimit
-                                ? now
-                                : static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds - now;
-    return gapClosesInTime(upperBound_ - std::min(upperBound_, lowerBound_), lastTurnClosed_, lastTurnMilliseconds_,
-                           horizon);
 }
 
 bool CoreGuidedPhase::timeLeft() const {
@@ -150,7 +130,6 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     bestSoft_ = soft_.softCostOf(instance_, best_);
     upperBound_ = std::min(upperBound_, bestSoft_);
     const uint64_t startSoft = bestSoft_;
-    const uint64_t gapBefore = upperBound_ - std::min(upperBound_, lowerBound_);
     const uint64_t solvesBefore = solveCount;
     const uint64_t coresBefore = coreCount;
     if (bestSoft_ != SoftLiterals::kInfeasible) soft_.setPhases(instance_, best_, solver_);
@@ -223,10 +202,6 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     }
     if (provedOptimal_) noteLowerBound();
     phaseMilliseconds_ += static_cast<uint64_t>(elapsedMilliseconds() - now);
-    turnTaken_ = true;
-    lastTurnMilliseconds_ = elapsedMilliseconds() - now;
-    const uint64_t gapAfter = upperBound_ - std::min(upperBound_, lowerBound_);
-    lastTurnClosed_ = upperBound_ == SoftLiterals::kInfeasible ? 0 : gapBefore - std::min(gapBefore, gapAfter);
 
     if (settings_.verbose || improvedInTurn_ || provedOptimal_) {
         const auto shown = [this](uint64_t soft) {

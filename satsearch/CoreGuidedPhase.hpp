@@ -80,11 +80,6 @@ struct CoreGuidedSettings {
 // run has a time limit; at least 200 ms.
 int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool searchStalled);
 
-// Whether a gap between the bounds that the last turn narrowed by `closed`
-// in `turnMilliseconds` closes within `horizonMilliseconds` at that pace:
-// the cores are on course to a proof only then.
-bool gapClosesInTime(uint64_t gap, uint64_t closed, int64_t turnMilliseconds, int64_t horizonMilliseconds);
-
 class CoreGuidedPhase {
 public:
     CoreGuidedPhase(const MaxSatInstance& workingInstance, const SoftLiterals& soft, Glucose::Solver& solver,
@@ -112,12 +107,6 @@ public:
     bool atWork() const { return !provedOptimal_ && !refuted_ && !givenUp_; }
     bool refutedHardClauses() const { return refuted_; }
     bool lowerBoundRoseInLastTurn() const { return roseInTurn_; }
-    // At the pace of its last turn (the rise of the bound and the fall of
-    // the best cost it brought) the phase closes the gap between them in
-    // the time left (without a time limit: in as long as the run took so
-    // far); also while no feasible assignment is known, and before the
-    // first turn. Only then may the cores take the larger share of the time.
-    bool onCourseToProof() const;
     // The proved bound as reported costs count it.
     uint64_t reportedLowerBound() const;
     // The closing line: cost of `result` beside the last lower bound.
@@ -226,10 +215,6 @@ private:
     bool improvedInTurn_ = false;
     int64_t deadline_ = 0;                 // elapsed milliseconds at which the turn ends
     uint64_t phaseMilliseconds_ = 0;
-    // The last turn: its length and how far it narrowed the gap.
-    int64_t lastTurnMilliseconds_ = 0;
-    uint64_t lastTurnClosed_ = 0;
-    bool turnTaken_ = false;
 
     BitVector best_;
     uint64_t bestSoft_ = SoftLiterals::kInfeasible;

@@ -55,8 +55,8 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         bool boundRose = false;
         if (phases.cores != nullptr && !proved && !runStopRequested.load()) {
             BitVector fromCores;
-            const bool stalled = !found && !searchImproved && phases.cores->onCourseToProof();
-            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores, stalled)) {
+            if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores,
+                                       !found && !searchImproved)) {
                 improved = std::move(fromCores);
                 found = true;
             }
@@ -66,18 +66,15 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         const int64_t phaseEnd = elapsedMilliseconds();
         if (found) search.continueFrom(improved);
         if (phases.cores != nullptr) costAfterPhases = phases.cores->softCostOf(search.bestAssignment());
-        // With the cores at work and on course to a proof, a search that
-        // found nothing since the last hand-over gets a quarter of the
-        // phases' time, and its limit and ratio grow no further. A rise of
-        // the bound pays only on course to a proof: a bound that rises too
-        // slowly to meet the best cost in time leaves the search its share.
-        const bool coresOnCourse =
-            phases.cores != nullptr && phases.cores->atWork() && phases.cores->onCourseToProof();
-        const bool phaseFavoured = !found && !searchImproved && coresOnCourse;
-        if (found || (boundRose && coresOnCourse)) {
+        // With the cores at work, a search that found nothing since the
+        // last hand-over gets a quarter of the phases' time, and its limit
+        // and ratio grow no further.
+        const bool coresAtWork = phases.cores != nullptr && phases.cores->atWork();
+        const bool phaseFavoured = !found && !searchImproved && coresAtWork;
+        if (found || boundRose) {
             stallLimit = kFirstStallLimit;
             searchRatio = 1;
-        } else if (!phaseFavoured) {
+        } else if (!coresAtWork || searchImproved) {
             stallLimit = std::min(stallLimit * 2, kLargestStallLimit);
             searchRatio = std::min(searchRatio * 2, kLargestSearchRatio);
         }

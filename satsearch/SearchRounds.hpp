@@ -19,17 +19,12 @@
 // return to their start after one that improves. It all ends at the
 // search's own limits, a stop request, or a proof that the best is optimal.
 //
-// With the core-guided phase still at work and on course to a proof (at
-// the pace of its last turn it closes the gap between the bound and the
-// best cost in the time left), the search's own progress counts too: when
-// its best is no cheaper than after the last phases (and they found nothing
-// cheaper either), the cores' turn may take up to half the time left, the
-// search then runs for a quarter of the phases' time, and the limit and
-// ratio grow no further, so the phases get most of the time while the
-// search finds nothing and only they can end the run. A rise of the bound
-// pays (returns limit and ratio to their start) only on course to a proof:
-// cores that cannot reach the best cost in time leave the search most of
-// the time, as phases that find nothing do. Its
+// With the core-guided phase still at work, the search's own progress
+// counts too: when its best is no cheaper than after the last phases (and
+// they found nothing cheaper either), the cores' turn may take up to half
+// the time left, the search then runs for a quarter of the phases' time,
+// and the limit and ratio grow no further, so the phases get most of the
+// time while the search finds nothing and only they can end the run. Its
 // rounds repeat at the same stall limit until its time is up rather than
 // doubling it, which would run it far past its share.
 
@@ -70,8 +65,8 @@ struct SearchTurns {
 
 // Alternates any search in rounds with the phases until the search ends.
 // A hand-over pays when a phase found a cheaper assignment or raised the
-// lower bound on course to a proof (stall limit and ratio return to their
-// start); otherwise they double. A proof of optimality or a
+// lower bound (stall limit and ratio return to their start); otherwise they
+// double. A proof of optimality or a
 // refutation of the hard clauses ends it. When the search ends by itself,
 // its best is proved optimal if it costs no more than the cores' bound.
 // With `start` (the search's start assignment) the core-guided phase takes

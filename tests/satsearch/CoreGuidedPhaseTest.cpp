@@ -219,31 +219,6 @@ TEST(CoreGuidedPhaseFixtures, TheTurnSharesTheTimeItMaySpend) {
     }
 }
 
-// The cores are on course to a proof when the last turn's pace closes the
-// gap in the time given: no closing means never, a closed gap always, and
-// huge weights times long turns must not wrap around.
-TEST(CoreGuidedPhaseFixtures, TheGapClosesInTimeAtTheLastTurnsPace) {
-    struct Case {
-        uint64_t gap, closed;
-        int64_t turn, horizon;
-        bool expected;
-    };
-    const Case cases[] = {
-        {10, 5, 1000, 2000, true},     // exactly in time
-        {10, 5, 1000, 1999, false},    // a millisecond short
-        {10, 0, 1000, 1000000, false}, // the last turn closed nothing
-        {0, 0, 1000, 0, true},         // nothing left to close
-        {10, 10, 1000, 0, false},      // no time left
-        {10, 20, 0, 1, true},          // a turn of no measurable length
-        {UINT64_MAX / 2, UINT64_MAX / 4, INT64_MAX / 8, INT64_MAX / 2, true},
-        {UINT64_MAX / 2, UINT64_MAX / 16, INT64_MAX / 8, INT64_MAX / 2, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(gapClosesInTime(c.gap, c.closed, c.turn, c.horizon), c.expected)
-            << c.gap << " " << c.closed << " " << c.turn << " " << c.horizon;
-    }
-}
-
 TEST(CoreGuidedPhaseFixtures, WeightAwareExtractionFindsTheDisjointCoresFirst) {
     const MaxSatInstance instance = disjointPairs(6);
     ASSERT_EQ(bruteForceOptimum(instance), 6u);
