@@ -153,7 +153,6 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
         runBoostedSearch();
         proveIfReached();
     }
-    bool handedOver = false;
     while (!boostedTurn && !refuted_ && !givenUp_ && timeLeft()) {
         if (proveIfReached()) break;
         collectAssumptions();
@@ -175,14 +174,7 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
             noteLowerBound();
             continue;
         }
-        if (lowerThreshold()) {
-            // A level cheaper than the turn's start goes to the search now
-            // rather than at the turn's end; the next turn assumes the
-            // next level.
-            handedOver = settings_.handOverLevelModels && bestSoft_ < startSoft;
-            if (handedOver) break;
-            continue;
-        }
+        if (lowerThreshold()) continue;
         // Every entry held: the model costs at most the lower bound, so it
         // is optimal and the next round of the loop proves it.
         if (bestSoft_ > lowerBound_) {
@@ -195,7 +187,7 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     const bool going = !provedOptimal_ && !refuted_ && !givenUp_ && !runStopRequested.load(std::memory_order_relaxed);
     if (!boostedTurn && turnsTaken_ > 0) coresStalled_ = going && elapsedMilliseconds() >= deadline_;
     ++turnsTaken_;
-    if (splitTurn && going && !handedOver) {
+    if (splitTurn && going) {
         deadline_ = turnEnd;
         runBoostedSearch();
         proveIfReached();

@@ -66,10 +66,6 @@ struct CoreGuidedSettings {
     // Every other turn is such a linear search, stalled or not, and a turn
     // of cores ends after this many cores (0: no limit): to exercise the
     // linear search on instances the cores alone settle at once.
-    // A turn whose stratification level (not the last) ends with a model
-    // cheaper than the best it started from ends there, so that the search
-    // goes on from it at once.
-    bool handOverLevelModels = true;
     bool alternateEveryTurn = false;
     uint32_t coresPerTurn = 0;
 };

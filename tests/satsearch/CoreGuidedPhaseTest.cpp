@@ -259,41 +259,18 @@ TEST(CoreGuidedPhaseFixtures, StratificationPassesThroughTheWeightClasses) {
     const MaxSatInstance instance = weightClasses();
     const uint64_t optimum = bruteForceOptimum(instance);
     ASSERT_NE(optimum, kNone);
-    // Handing the levels' models over, the turn ends with the first
-    // level's model (all false costs every weight), the next goes on at
-    // the next level to the proof.
     struct Case {
         bool stratify;
-        bool handOver;
         uint64_t levels;
-        int turns;
     };
-    for (const Case c : {Case{true, false, 2, 1}, Case{false, false, 0, 1}, Case{false, true, 0, 1},
-                         Case{true, true, 1, 2}}) {
-        SCOPED_TRACE(std::string(c.stratify ? "stratified" : "flat") + (c.handOver ? ", handing over" : ""));
-        CoreGuidedSettings settings = only(c.stratify, true, true, true, false);
-        settings.handOverLevelModels = c.handOver;
-        OneTurn run(instance, settings);
+    for (const Case c : {Case{true, 2}, Case{false, 0}}) {
+        SCOPED_TRACE(c.stratify ? "stratified" : "flat");
+        OneTurn run(instance, only(c.stratify, true, true, true, false));
         EXPECT_EQ(run.phase.levelCount, c.levels);
-        ASSERT_EQ(run.phase.provedOptimal(), c.turns == 1);
-        const uint64_t handedBack = recount(instance, run.improved);
-        if (c.turns == 2) {
-            EXPECT_LT(handedBack, recount(instance, BitVector(static_cast<size_t>(instance.nVars))));
-            EXPECT_LE(run.phase.reportedLowerBound(), optimum);
-            BitVector last;
-            testing::internal::CaptureStdout();
-            const bool cheaper = run.phase.takeTurn(run.improved, last);
-            testing::internal::GetCapturedStdout();
-            ASSERT_TRUE(run.phase.provedOptimal());
-            EXPECT_EQ(run.phase.levelCount, 2u);
-            if (cheaper) {
-                EXPECT_LT(recount(instance, last), handedBack);
-            }
-            EXPECT_EQ(cheaper, handedBack > optimum);
-        } else {
-            EXPECT_EQ(handedBack, optimum);
-        }
+        ASSERT_TRUE(run.phase.provedOptimal());
         EXPECT_EQ(run.phase.reportedLowerBound(), optimum);
+        const uint64_t handedBack = recount(instance, run.improved);
+        EXPECT_EQ(handedBack, optimum);
     }
     bestProvedOptimal.store(false);
 }
