@@ -420,7 +420,11 @@ TEST(CoreGuidedPhaseFixtures, TheFirstTurnsModelWaitsForTheFirstHandOver) {
         SatInstanceLoader loader("", instance);
         std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
         const SoftLiterals soft = buildSoftLiterals(instance, instance, *solver);
-        CoreGuidedPhase phase(instance, soft, *solver, CoreGuidedSettings{});
+        // One core per turn: the first turn ends after the first level's
+        // model and one core, without the proof.
+        CoreGuidedSettings settings;
+        settings.coresPerTurn = 1;
+        CoreGuidedPhase phase(instance, soft, *solver, settings);
         FirstRoundSearch search(instance, start, c.findsCheap ? cheap : BitVector(), c.lastRound);
         testing::internal::CaptureStdout();
         alternateWithPhases(search, SearchTurns{nullptr, &phase}, &start);
