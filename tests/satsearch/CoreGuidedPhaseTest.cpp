@@ -9,6 +9,7 @@
 // Two fixtures show stratification by
 // weight classes and the disjoint cores of weight-aware core extraction; a
 // tiny clause limit makes the phase give up with a bound that still holds.
+// In the alternation, the first turn's model waits for the first hand-over.
 
 #include <gtest/gtest.h>
 
