@@ -25,9 +25,16 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
     int64_t resumeAt = 0;  // elapsed milliseconds before which no phase starts
     BitVector improved;
     bool proved = false;
+    // A model of the cores' first turn waits for the first hand-over and
+    // goes to the search only when its own first round found nothing as
+    // cheap: a search that starts from its own start assignment often
+    // goes further than one put down at once in the cores' model.
+    BitVector firstModel;
     if (phases.cores != nullptr && start != nullptr && !runStopRequested.load()) {
-        if (phases.cores->takeTurn(*start, improved)) search.continueFrom(improved);
+        if (phases.cores->takeTurn(*start, improved)) firstModel = std::move(improved);
         proved = phases.cores->provedOptimal() || phases.cores->refutedHardClauses();
+        // A proof ends the run at once, with the search at the model proved.
+        if (proved && !firstModel.empty()) search.continueFrom(firstModel);
     }
     while (!proved) {
         // A round that stalls too early goes on with a longer stall limit;
@@ -48,8 +55,17 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
             searchImproved = cost < costAfterPhases;
         }
         bool found = false;
+        if (!firstModel.empty()) {
+            found = phases.cores->softCostOf(firstModel) < phases.cores->softCostOf(search.bestAssignment());
+            if (found) improved = std::move(firstModel);
+            firstModel = BitVector();
+        }
         if (phases.improvement != nullptr) {
-            found = phases.improvement->improve(search.bestAssignment(), improved);
+            BitVector fromImprovement;
+            if (phases.improvement->improve(found ? improved : search.bestAssignment(), fromImprovement)) {
+                improved = std::move(fromImprovement);
+                found = true;
+            }
             proved = phases.improvement->provedOptimal();
         }
         bool boundRose = false;
@@ -82,6 +98,11 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         const int64_t phaseTime = phaseEnd - phaseStart;
         resumeAt = phaseEnd + (phaseFavoured ? phaseTime / kFavouredShareDivisor : searchRatio * phaseTime);
     }
+    // A first model that never reached a hand-over reaches the search now
+    // when it is still the cheaper: its cost was reported.
+    if (!firstModel.empty() &&
+        phases.cores->softCostOf(firstModel) < phases.cores->softCostOf(search.bestAssignment()))
+        search.continueFrom(firstModel);
     // A search that ended by itself (its limits, or nothing soft left to
     // satisfy) may end at the bound the cores proved.
     if (phases.cores != nullptr && !proved && !runStopRequested.load())

@@ -71,7 +71,10 @@ struct SearchTurns {
 // its best is proved optimal if it costs no more than the cores' bound.
 // With `start` (the search's start assignment) the core-guided phase takes
 // a first, short turn before the first round: a cheap first bound (its first
-// round finds disjoint cores), and on small instances the proof at once.
+// round finds disjoint cores), and on small instances the proof at once. A
+// model it finds waits for the first hand-over and goes to the search there
+// (or at the search's end) only when the search found nothing as cheap, so
+// that the search's first round starts from its own start.
 void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const BitVector* start = nullptr);
 inline void alternateWithSatImprovement(SearchRounds& search, SatImprovement& phase) {
     alternateWithPhases(search, SearchTurns{&phase, nullptr});

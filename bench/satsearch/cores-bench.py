@@ -4,7 +4,7 @@
 Usage:
   python3 bench/satsearch/cores-bench.py DIR --peer-costs FILE
       [--binary build/anymaxsat] [--limit SEC] [-j JOBS] [--only SUBSTRING]
-      [--kill-grace SEC] [--csv OUT.csv]
+      [--kill-grace SEC] [--csv OUT.csv] [--vs OTHER_BINARY]
 
 Runs every instance that DIR/MANIFEST.tsv lists (its columns name and file;
 where only the copy in the older format, NAME.old.wcnf.gz, exists, that one)
@@ -12,6 +12,10 @@ side by side with two option sets at -timeout SEC:
 
   cores:    -mse -search 1 -satimprove -cores
   baseline: -mse -search 1 -satimprove
+
+With --vs, the cores set runs with OTHER_BINARY too, in the same run, and
+the table adds its proof, cost and lower bound ("vs" columns) to compare two
+builds on the same load.
 
 Every result is checked with tools/check-result (with --status). The peer
 table (columns instance, secs, best_peer, ... , evalmaxsat_proved) gives the
@@ -112,6 +116,13 @@ def run_one(binary, options, path, limit, grace):
                 bounds=bounds)
 
 
+def last_bound(result):
+    """The last logged lower bound of a run, its cost when it ended with a proof."""
+    if result["status"] == 30 and result["cost"] is not None:
+        return result["cost"]
+    return result["bounds"][-1] if result["bounds"] else None
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("dir")
@@ -122,6 +133,7 @@ def main(argv):
     ap.add_argument("--kill-grace", type=int, default=10)
     ap.add_argument("--only", default="")
     ap.add_argument("--csv")
+    ap.add_argument("--vs", help="a second binary whose cores set runs beside")
     args = ap.parse_args(argv)
 
     listed = [(n, existing_copy(p)) for n, p in read_manifest(args.dir) if args.only in n]
@@ -130,31 +142,37 @@ def main(argv):
         if not os.path.exists(p):
             print(f"skipped (file missing): {n}")
     peers = read_peers(args.peer_costs, args.limit)
-    tasks = [(n, p, s) for n, p in instances for s in SETS]
+    runs = [(s, args.binary, SETS[s]) for s in SETS]
+    if args.vs:
+        runs.append(("vs", args.vs, SETS["cores"]))
+    tasks = [(n, p, label, binary, options) for n, p in instances for label, binary, options in runs]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = {pool.submit(run_one, args.binary, SETS[s], p, args.limit, args.kill_grace): (n, s)
-                   for n, p, s in tasks}
+        futures = {pool.submit(run_one, binary, options, p, args.limit, args.kill_grace): (n, label)
+                   for n, p, label, binary, options in tasks}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
     failures = []
     rows = []
     header = ("instance", "proof", "base proof", "peer proof", "cost", "base cost", "LB", "gap", "proof s")
+    if args.vs:
+        header += ("vs proof", "vs cost", "vs LB")
     for name, _ in instances:
         ours, base = results[(name, "cores")], results[(name, "baseline")]
+        other = results.get((name, "vs"))
         best, peer_proved = peers.get(name, (None, False))
-        for label, r in (("cores", ours), ("baseline", base)):
+        checked = [("cores", ours), ("baseline", base)] + ([("vs", other)] if other else [])
+        for label, r in checked:
             if r["verdict"] != "ok":
                 failures.append(f"{name} [{label}]: {r['verdict']}")
-        known = [c for c in (best, ours["cost"], base["cost"]) if c is not None]
-        for bound in ours["bounds"]:
-            if known and bound > min(known):
-                failures.append(f"{name}: lower bound {bound} above the best known cost {min(known)}")
-                break
-        lb = ours["bounds"][-1] if ours["bounds"] else None
-        if ours["status"] == 30 and ours["cost"] is not None:
-            lb = ours["cost"]
+        known = [c for c in [best] + [r["cost"] for _, r in checked] if c is not None]
+        for label, r in checked:
+            for bound in r["bounds"]:
+                if known and bound > min(known):
+                    failures.append(f"{name} [{label}]: lower bound {bound} above the best known cost {min(known)}")
+                    break
+        lb = last_bound(ours)
         gap = "-"
         if lb is not None and ours["cost"] is not None:
             gap = "0" if ours["cost"] == 0 else f"{(ours['cost'] - lb) / ours['cost']:.4f}"
@@ -165,8 +183,13 @@ def main(argv):
                          base_cost="-" if base["cost"] is None else base["cost"],
                          lb="-" if lb is None else lb, gap=gap,
                          proof_time=f"{ours['wall']:.2f}" if ours["status"] == 30 else "-"))
+        if other:
+            other_lb = last_bound(other)
+            rows[-1].update(vs_proof="yes" if other["status"] == 30 else "no",
+                            vs_cost="-" if other["cost"] is None else other["cost"],
+                            vs_lb="-" if other_lb is None else other_lb)
 
-    widths = [max(len(header[0]), max((len(r["instance"]) for r in rows), default=0))] + [10] * 8
+    widths = [max(len(header[0]), max((len(r["instance"]) for r in rows), default=0))] + [10] * (len(header) - 1)
     print("  ".join(h.ljust(w) for h, w in zip(header, widths)))
     for r in rows:
         print("  ".join(str(v).ljust(w) for v, w in zip(r.values(), widths)))
@@ -182,6 +205,13 @@ def main(argv):
         print(f"  peer proof missed: {name}")
     for name in worse:
         print(f"  cost above the baseline: {name}")
+    if args.vs:
+        vs_proofs = sum(r["vs_proof"] == "yes" for r in rows)
+        vs_worse = [r["instance"] for r in rows if isinstance(r["vs_cost"], int) and isinstance(r["base_cost"], int)
+                    and r["vs_cost"] > r["base_cost"]]
+        print(f"  --vs {args.vs}: proofs {vs_proofs}; cost above the baseline: {len(vs_worse)}")
+        for name in vs_worse:
+            print(f"    vs cost above the baseline: {name}")
     if args.csv:
         with open(args.csv, "w", newline="") as f:
             writer = csv.DictWriter(f, fieldnames=list(rows[0].keys()) if rows else ["instance"])

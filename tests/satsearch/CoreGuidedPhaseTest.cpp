@@ -9,6 +9,7 @@
 // Two fixtures show stratification by
 // weight classes and the disjoint cores of weight-aware core extraction; a
 // tiny clause limit makes the phase give up with a bound that still holds.
+// In the alternation, the first turn's model waits for the first hand-over.
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,90 @@ TEST(CoreGuidedPhaseFixtures, TheAlternationEndsAtTheProof) {
     EXPECT_LT(search.rounds, 50) << "the proof ends the alternation";
     EXPECT_EQ(recount(instance, search.bestAssignment()), optimum);
     bestProvedOptimal.store(false);
+}
+
+// A search that may find a given assignment in its first round and may end
+// by itself after a given round; it checks that every hand-over is cheaper
+// than its best and counts the hand-overs before its first round.
+class FirstRoundSearch : public SearchRounds {
+public:
+    FirstRoundSearch(const MaxSatInstance& instance, BitVector start, BitVector firstRound, int lastRound)
+        : instance_(instance), best_(std::move(start)), firstRound_(std::move(firstRound)), lastRound_(lastRound) {}
+    bool runRound(int64_t) override {
+        if (++rounds == 1) {
+            resumesBeforeFirstRound = resumes;
+            if (!firstRound_.empty()) best_ = firstRound_;
+        }
+        return rounds < lastRound_;
+    }
+    BitVector bestAssignment() const override { return best_; }
+    void continueFrom(const BitVector& improved) override {
+        ++resumes;
+        EXPECT_LT(recount(instance_, improved), recount(instance_, best_)) << "a hand-over must be cheaper";
+        best_ = improved;
+    }
+    int rounds = 0;
+    int resumes = 0;
+    int resumesBeforeFirstRound = -1;
+
+private:
+    const MaxSatInstance& instance_;
+    BitVector best_;
+    BitVector firstRound_;
+    int lastRound_;
+};
+
+// The first turn's model (the first stratification level's, not optimal)
+// waits for the first hand-over: a search whose first round found a
+// cheaper one goes on from its own, one that found nothing gets it there,
+// and one that ends by itself before any hand-over gets it at its end.
+TEST(CoreGuidedPhaseFixtures, TheFirstTurnsModelWaitsForTheFirstHandOver) {
+    const MaxSatInstance instance = weightClasses();
+    const uint64_t optimum = bruteForceOptimum(instance);
+    const BitVector start(static_cast<size_t>(instance.nVars));
+    // Every heavy and every light unit holds, no medium one: cost 90.
+    BitVector cheap(static_cast<size_t>(instance.nVars));
+    for (const size_t v : {0u, 1u, 2u, 6u, 7u, 8u}) cheap.set(v, true);
+    ASSERT_EQ(recount(instance, cheap), 90u);
+    struct Case {
+        const char* name;
+        bool findsCheap;
+        int lastRound;
+    };
+    const Case cases[] = {
+        {"the first round finds a cheaper one", true, 50},
+        {"the search finds nothing", false, 50},
+        {"the search ends after its first round", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SatInstanceLoader loader("", instance);
+        std::unique_ptr<Glucose::Solver> solver = createPlainSolver(loader, true);
+        const SoftLiterals soft = buildSoftLiterals(instance, instance, *solver);
+        // One core per turn: the first turn ends after the first level's
+        // model and one core, without the proof.
+        CoreGuidedSettings settings;
+        settings.coresPerTurn = 1;
+        CoreGuidedPhase phase(instance, soft, *solver, settings);
+        FirstRoundSearch search(instance, start, c.findsCheap ? cheap : BitVector(), c.lastRound);
+        testing::internal::CaptureStdout();
+        alternateWithPhases(search, SearchTurns{nullptr, &phase}, &start);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(search.resumesBeforeFirstRound, 0);
+        const uint64_t cost = recount(instance, search.bestAssignment());
+        EXPECT_LT(cost, recount(instance, start));
+        EXPECT_LE(phase.reportedLowerBound(), optimum);
+        if (c.lastRound == 1) {
+            EXPECT_EQ(search.resumes, 1) << "the first turn's model reaches the search at its end";
+        } else {
+            EXPECT_TRUE(phase.provedOptimal());
+            EXPECT_EQ(cost, optimum);
+        }
+        if (c.findsCheap) {
+            EXPECT_EQ(search.resumes, cost < 90 ? 1 : 0);
+        }
+        bestProvedOptimal.store(false);
+    }
 }
 
 }  // namespace
