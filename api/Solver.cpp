@@ -40,6 +40,13 @@ std::mutex processSolve;
 // callback and the time limit.
 constexpr auto kWatchInterval = std::chrono::milliseconds(2);
 
+// With ImproveModel::Given an improvement is held back, not delivered, when
+// it comes sooner after the end of the last delivery than this many times
+// that delivery's own duration (the model built, counted on the clauses and
+// handed to the callback): deliveries then take at most about a tenth of
+// the solve, however often the search improves.
+constexpr int kDeliverySpacing = 9;
+
 // The clause lines of a file into the model.
 class ModelFiller : public WcnfClauseConsumer {
 public:
@@ -82,6 +89,17 @@ struct Solver::State {
     uint64_t lowestDelivered = 0;
     bool handOverPending = false;
     Improvement pending;
+    // The improvement held back (kDeliverySpacing), the latest one, with
+    // its assignment as the stage had it: the next delivery replaces it,
+    // the end of the run's sources (or of the solve) delivers it. `taken`
+    // receives each improvement's assignment; holding one swaps it in.
+    bool held = false;
+    ImprovementSnapshot heldSnapshot;
+    Improvement heldImprovement;
+    ImprovementSnapshot taken;
+    BitVector originalAssignment;
+    std::chrono::steady_clock::time_point lastDeliveryEnd;
+    std::chrono::steady_clock::duration lastDeliveryTook{};
 
     void callImprove(const Improvement& improvement) {
         try {
@@ -92,25 +110,50 @@ struct Solver::State {
         }
     }
 
-    // The caller's variables of `originalAssignment` (the labels left out)
-    // become improvedModel; its cost on the clauses as given is delivered
-    // when it is lower than every one before. An assignment that falsifies a
-    // hard clause is never handed over (the stages report only ones that
-    // satisfy them all).
-    void deliverWithModel(const BitVector& originalAssignment, Improvement improvement) {
+    // The caller's variables of `snapshot` (the labels left out) become
+    // improvedModel; its cost on the clauses as given is delivered when it
+    // is lower than every one before. An assignment that falsifies a hard
+    // clause is never handed over (the stages report only ones that satisfy
+    // them all). The run's sources must still be set.
+    void deliverWithModel(const ImprovementSnapshot& snapshot, Improvement improvement) {
+        const auto start = std::chrono::steady_clock::now();
+        originalAssignmentOf(snapshot, originalAssignment);
         const MaxSatInstance& working = *improvementSources.working;
         const size_t labels = static_cast<size_t>(std::max<int64_t>(working.numAddedLabels, 0));
         const size_t covered = originalAssignment.size() > labels ? originalAssignment.size() - labels : 0;
         improvedModel.assign(static_cast<size_t>(model.highestVariable), false);
         for (size_t v = 0; v < covered && v < improvedModel.size(); ++v) improvedModel[v] = originalAssignment[v];
         uint64_t cost = 0;
-        if (!model.evaluate(improvedModel, cost)) return;
-        if (delivered && cost >= lowestDelivered) return;
-        delivered = true;
-        lowestDelivered = cost;
-        improvement.cost = cost;
-        improvement.model = &improvedModel;
-        callImprove(improvement);
+        if (model.evaluate(improvedModel, cost) && (!delivered || cost < lowestDelivered)) {
+            delivered = true;
+            lowestDelivered = cost;
+            improvement.cost = cost;
+            improvement.model = &improvedModel;
+            callImprove(improvement);
+        }
+        lastDeliveryEnd = std::chrono::steady_clock::now();
+        lastDeliveryTook = lastDeliveryEnd - start;
+    }
+
+    // An improvement with its assignment in `taken`: delivered at once, or
+    // held back while the last delivery is recent. A held one that it
+    // replaces is older and dearer.
+    void offer(const Improvement& improvement) {
+        if (std::chrono::steady_clock::now() - lastDeliveryEnd < kDeliverySpacing * lastDeliveryTook) {
+            std::swap(heldSnapshot, taken);
+            heldImprovement = improvement;
+            held = true;
+            return;
+        }
+        held = false;
+        deliverWithModel(taken, improvement);
+    }
+
+    // Delivers the improvement held back, if any.
+    void deliverHeld() {
+        if (!held) return;
+        held = false;
+        if (!callbackFailure) deliverWithModel(heldSnapshot, heldImprovement);
     }
 
     OutputSink sink() {
@@ -200,9 +243,8 @@ void onImprovement(void* context, uint64_t cost) {
         state.callImprove(improvement);
         return;
     }
-    BitVector originalAssignment;
-    if (readImprovedAssignment(originalAssignment)) {
-        state.deliverWithModel(originalAssignment, improvement);
+    if (snapshotImprovedAssignment(state.taken)) {
+        state.offer(improvement);
     } else if (improvementSources.holder == ImprovementHolder::HandOver) {
         state.handOverPending = true;
         state.pending = improvement;
@@ -213,7 +255,9 @@ void onHandOver(void* context, const BitVector& originalAssignment) {
     auto& state = *static_cast<Solver::State*>(context);
     if (!state.handOverPending || !state.onImprove || state.callbackFailure) return;
     state.handOverPending = false;
-    state.deliverWithModel(originalAssignment, state.pending);
+    state.taken.bits = originalAssignment;
+    state.taken.internal = false;
+    state.offer(state.pending);
 }
 
 // The limits as option values; the watcher holds the exact time limit.
@@ -305,15 +349,27 @@ Result Solver::solve() {
     state.callbackFailure = nullptr;
     state.delivered = false;
     state.handOverPending = false;
+    state.held = false;
+    state.lastDeliveryTook = {};
     state.solveStart = std::chrono::steady_clock::now();
+    state.lastDeliveryEnd = state.solveStart;
     setImprovementObserver(onImprovement, &state);
-    if (state.improveModel == ImproveModel::Given) setHandOverObserver(onHandOver, &state);
+    if (state.improveModel == ImproveModel::Given) {
+        setHandOverObserver(onHandOver, &state);
+        // The run's last improvement, when it was held back, is delivered
+        // while the assignments can still be read.
+        setSourcesEndObserver([](void* context) { static_cast<State*>(context)->deliverHeld(); }, &state);
+    }
     struct ClearObserver {
         Solver::State& state;
         ~ClearObserver() {
             setImprovementObserver(nullptr, nullptr);
             setHandOverObserver(nullptr, nullptr);
             state.improvedModel = {};
+            setSourcesEndObserver(nullptr, nullptr);
+            state.taken = {};
+            state.heldSnapshot = {};
+            state.originalAssignment = {};
         }
     } clearObserver{state};
 
