@@ -7,6 +7,20 @@
 // that the solve can prove its optimum. The best assignment of the last
 // solve becomes the start (option -initsol, through a file in memory)
 // when it satisfies every hard clause and assumption of the next.
+//
+// The CDCL solver is not kept from one solve to the next. A solve builds its
+// instance from the clauses as they stand: the preprocessing numbers the
+// variables and labels the soft clauses anew for each clause set (the
+// assumptions, given as hard units, fix variables, which then leave the
+// numbering), and the CDCL start may eliminate variables and remove their
+// clauses. A kept solver would need one numbering for all solves, no
+// elimination, the assumptions as the solver's assumptions rather than
+// units, and the improvement phase's bounds on the soft weights asserted
+// through assumptions, since a clause learnt from a unit or a bound of one
+// solve does not hold in the next. Building the solver (loading the clauses,
+// encoding the bound) is also a small share of a solve: on
+// bench/library/ipamir-workload.sh under 2 % of the time, against about
+// 60 % in the local search's turns and 30 % in the phase's proofs.
 
 #include "ipamir.h"
 
