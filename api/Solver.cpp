@@ -81,6 +81,7 @@ struct Solver::State {
     // During a solve.
     std::chrono::steady_clock::time_point solveStart;
     std::exception_ptr callbackFailure;
+    std::exception_ptr terminateFailure;  // read after the watcher has ended
     // With ImproveModel::Given: the assignment handed to the callback, the
     // lowest cost delivered, and an improvement whose assignment comes only
     // at the next hand-over (its time and bound as reported).
@@ -100,6 +101,20 @@ struct Solver::State {
     BitVector originalAssignment;
     std::chrono::steady_clock::time_point lastDeliveryEnd;
     std::chrono::steady_clock::duration lastDeliveryTook{};
+
+    // The terminate callback's answer; what it throws stops the solve and
+    // comes out of solve() (the watcher's thread must not let it escape).
+    // Asked by one thread at a time: the solving thread before the watcher
+    // starts, then the watcher.
+    bool askTerminate() {
+        try {
+            return terminate();
+        } catch (...) {
+            terminateFailure = std::current_exception();
+            interrupted.store(true);
+            return true;
+        }
+    }
 
     void callImprove(const Improvement& improvement) {
         try {
@@ -217,7 +232,7 @@ private:
             const double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - state_.solveStart).count();
             bool stop = state_.interrupted.load() || (seconds_ > 0 && elapsed >= seconds_);
-            if (!stop && state_.terminate) stop = state_.terminate();
+            if (!stop && state_.terminate) stop = state_.askTerminate();
             // Raised again at every look: a stage that arms its deadline
             // lowers the flag.
             if (stop) stopRunningStages();
@@ -347,6 +362,7 @@ Result Solver::solve() {
     applyOptionWords(state.optionWords);
     applyLimits(state.limits);
     state.callbackFailure = nullptr;
+    state.terminateFailure = nullptr;
     state.delivered = false;
     state.handOverPending = false;
     state.held = false;
@@ -374,9 +390,13 @@ Result Solver::solve() {
     } clearObserver{state};
 
     LibraryRunResult run;
+    // The first look at the terminate callback, before the watcher's
+    // thread starts: a solve that ends before the watcher's first look
+    // still asks it, and never from two threads at once.
+    const bool stopAtOnce = state.interrupted.load() || (state.terminate && state.askTerminate());
     {
         SolveWatcher watcher(state, state.limits.seconds);
-        if (state.interrupted.load()) stopRunningStages();
+        if (stopAtOnce || state.interrupted.load()) stopRunningStages();
         try {
             // The text leaves memory as soon as the reader has built the
             // solve's instance from it.
@@ -390,6 +410,7 @@ Result Solver::solve() {
     const uint64_t lowerBound = provedLowerBound;
     resetRunState();
     if (state.callbackFailure) std::rethrow_exception(state.callbackFailure);
+    if (state.terminateFailure) std::rethrow_exception(state.terminateFailure);
 
     Result result;
     const RunOutcome& outcome = run.outcome;

@@ -182,8 +182,10 @@ public:
     // Safe from any thread and from the callbacks.
     void interrupt();
 
-    // Stops the solve when `terminate` returns true; polled every few
-    // milliseconds from a thread of the library while a solve runs.
+    // Stops the solve when `terminate` returns true; asked once as a solve
+    // begins, on the calling thread (so that even a solve that ends within
+    // a few milliseconds asks it), then every few milliseconds from a
+    // thread of the library while the solve runs.
     void set_terminate(std::function<bool()> terminate);
 
     struct State;  // the implementation's, opaque
