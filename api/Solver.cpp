@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <exception>
 #include <istream>
 #include <mutex>
@@ -44,8 +45,15 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(2);
 // it comes sooner after the end of the last delivery than this many times
 // that delivery's own duration (the model built, counted on the clauses and
 // handed to the callback): deliveries then take at most about a tenth of
-// the solve, however often the search improves.
+// the solve, however often the search improves. Both are measured in the
+// solving thread's processor time, which a loaded machine does not stretch.
 constexpr int kDeliverySpacing = 9;
+
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The clause lines of a file into the model.
 class ModelFiller : public WcnfClauseConsumer {
@@ -92,15 +100,17 @@ struct Solver::State {
     Improvement pending;
     // The improvement held back (kDeliverySpacing), the latest one, with
     // its assignment as the stage had it: the next delivery replaces it,
-    // the end of the run's sources (or of the solve) delivers it. `taken`
-    // receives each improvement's assignment; holding one swaps it in.
+    // the end of the run's sources (before solve() returns) delivers it.
+    // `taken` receives each improvement's assignment; holding one swaps it
+    // in.
     bool held = false;
     ImprovementSnapshot heldSnapshot;
     Improvement heldImprovement;
     ImprovementSnapshot taken;
     BitVector originalAssignment;
-    std::chrono::steady_clock::time_point lastDeliveryEnd;
-    std::chrono::steady_clock::duration lastDeliveryTook{};
+    // In the solving thread's processor time (threadTime).
+    std::chrono::nanoseconds lastDeliveryEnd{};
+    std::chrono::nanoseconds lastDeliveryTook{};
 
     // The terminate callback's answer; what it throws stops the solve and
     // comes out of solve() (the watcher's thread must not let it escape).
@@ -131,7 +141,7 @@ struct Solver::State {
     // clause is never handed over (the stages report only ones that satisfy
     // them all). The run's sources must still be set.
     void deliverWithModel(const ImprovementSnapshot& snapshot, Improvement improvement) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds start = threadTime();
         originalAssignmentOf(snapshot, originalAssignment);
         const MaxSatInstance& working = *improvementSources.working;
         const size_t labels = static_cast<size_t>(std::max<int64_t>(working.numAddedLabels, 0));
@@ -146,7 +156,7 @@ struct Solver::State {
             improvement.model = &improvedModel;
             callImprove(improvement);
         }
-        lastDeliveryEnd = std::chrono::steady_clock::now();
+        lastDeliveryEnd = threadTime();
         lastDeliveryTook = lastDeliveryEnd - start;
     }
 
@@ -154,7 +164,7 @@ struct Solver::State {
     // held back while the last delivery is recent. A held one that it
     // replaces is older and dearer.
     void offer(const Improvement& improvement) {
-        if (std::chrono::steady_clock::now() - lastDeliveryEnd < kDeliverySpacing * lastDeliveryTook) {
+        if (threadTime() - lastDeliveryEnd < kDeliverySpacing * lastDeliveryTook) {
             std::swap(heldSnapshot, taken);
             heldImprovement = improvement;
             held = true;
@@ -368,7 +378,6 @@ Result Solver::solve() {
     state.held = false;
     state.lastDeliveryTook = {};
     state.solveStart = std::chrono::steady_clock::now();
-    state.lastDeliveryEnd = state.solveStart;
     setImprovementObserver(onImprovement, &state);
     if (state.improveModel == ImproveModel::Given) {
         setHandOverObserver(onHandOver, &state);

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "LibraryTestSupport.hpp"
 
@@ -148,14 +149,29 @@ TEST(ImprovementModel, ALargeSearchWithoutHardClausesGivesTheModelsOfItsImprovem
     const TestInstance instance = randomInstance(random, 50000, 0, 160000, 5);
     anymaxsat::Result result;
     const std::vector<Seen> seen = solveWatching(instance, "-search 1 -seed 3", 300, result);
-    ASSERT_GT(seen.size(), 2u);
+    // The start and at least the last of the search's improvements (the
+    // others may come as one with it).
+    ASSERT_GE(seen.size(), 2u);
     // A sample of the improvements, the last one among them.
-    for (size_t i = seen.size() % 97; i < seen.size(); i += 97) {
+    for (size_t i = (seen.size() - 1) % 97; i < seen.size(); i += 97) {
         const std::optional<uint64_t> cost = costOf(instance, seen[i].model);
         ASSERT_TRUE(cost.has_value());
         EXPECT_EQ(*cost, seen[i].cost);
     }
     EXPECT_EQ(seen.back().cost, result.cost);
+}
+
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Works for `duration` of the calling thread's processor time.
+void spend(std::chrono::nanoseconds duration) {
+    const std::chrono::nanoseconds end = threadTime() + duration;
+    while (threadTime() < end) {
+    }
 }
 
 // A callback that takes long makes the improvements that follow it soon
@@ -183,7 +199,7 @@ TEST(ImprovementModel, ImprovementsSoonAfterASlowDeliveryComeAsOneAndTheLastIsTh
             [&](const anymaxsat::Improvement& improvement) {
                 ASSERT_NE(improvement.model, nullptr);
                 seen.push_back({improvement.cost, *improvement.model});
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                spend(std::chrono::milliseconds(40));
             },
             anymaxsat::ImproveModel::Given);
         solver.set_options(options);
