@@ -21,10 +21,11 @@
 // elimination, the assumptions as the solver's assumptions rather than
 // units, and the improvement phase's bounds on the soft weights asserted
 // through assumptions, since a clause learnt from a unit or a bound of one
-// solve does not hold in the next. Building the solver (loading the clauses,
-// encoding the bound) is also a small share of a solve: on
-// bench/library/ipamir-workload.sh under 2 % of the time, against about
-// 60 % in the local search's turns and 30 % in the phase's proofs.
+// solve does not hold in the next. Building the solver (reading the clauses,
+// loading them, encoding the bounds) is a small share of a solve: on
+// bench/library/ipamir-workload.sh about 3 % of the time, against about
+// 80 % in the CDCL solves of the phases, which only kept learnt clauses
+// could shorten.
 
 #include "ipamir.h"
 
