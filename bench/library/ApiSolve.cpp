@@ -3,20 +3,12 @@
 // ("o COST" and a "v" line) for tools/check-result, and the time of the
 // solve call on a "c" line.
 //
-//   api_solve [--memory] [--flips N] [--options "WORDS"] [--improve omitted|given] FILE
+//   api_solve [--memory] [--flips N] [--options "WORDS"] FILE
 //
 // Without --memory the file goes through Solver::read. With --memory the
 // driver reads it itself (gzip or plain, the "p wcnf N M TOP" and the
 // hard-marked forms), frees its own copy and hands the clauses over with
 // add_hard and add_soft: the instance loaded from memory.
-//
-// With --improve the solve has an improvement callback (ImproveModel
-// Omitted or Given), and every improvement delivered is printed as an "o"
-// line before the result, which is printed in the MaxSAT Evaluation form
-// then (so tools/check-result checks that the costs fall and that the last
-// one is the result's). "c improvements N models M" says how many
-// came and how many carried a model; "c last improvement is the result"
-// is printed when the last one delivered has the result's cost.
 
 #include <zlib.h>
 
@@ -92,34 +84,17 @@ int main(int argc, char** argv) {
     uint64_t flips = 0;
     std::string options;
     const char* path = nullptr;
-    const char* improve = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory") == 0) memory = true;
         else if (std::strcmp(argv[i], "--flips") == 0 && i + 1 < argc) flips = std::strtoull(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--options") == 0 && i + 1 < argc) options = argv[++i];
-        else if (std::strcmp(argv[i], "--improve") == 0 && i + 1 < argc) improve = argv[++i];
         else path = argv[i];
     }
     if (path == nullptr) {
-        std::fprintf(stderr, "usage: api_solve [--memory] [--flips N] [--options WORDS] [--improve omitted|given] FILE\n");
+        std::fprintf(stderr, "usage: api_solve [--memory] [--flips N] [--options WORDS] FILE\n");
         return 2;
     }
     anymaxsat::Solver solver;
-    std::vector<uint64_t> improvements;
-    size_t modelsSeen = 0;
-    if (improve != nullptr) {
-        const bool given = std::strcmp(improve, "given") == 0;
-        if (!given && std::strcmp(improve, "omitted") != 0) {
-            std::fprintf(stderr, "--improve takes omitted or given\n");
-            return 2;
-        }
-        solver.on_improve(
-            [&](const anymaxsat::Improvement& improvement) {
-                improvements.push_back(improvement.cost);
-                if (improvement.model != nullptr) ++modelsSeen;
-            },
-            given ? anymaxsat::ImproveModel::Given : anymaxsat::ImproveModel::Omitted);
-    }
     try {
         if (memory) {
             if (!loadIntoSolver(path, solver)) {
@@ -139,28 +114,7 @@ int main(int argc, char** argv) {
     const anymaxsat::Result result = solver.solve();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("c solve seconds %.3f\n", seconds);
-    if (improve != nullptr) {
-        std::printf("c improvements %zu models %zu\n", improvements.size(), modelsSeen);
-        for (const uint64_t cost : improvements) std::printf("o %llu\n", static_cast<unsigned long long>(cost));
-    }
-    const bool solved = result.status == anymaxsat::Status::Optimum || result.status == anymaxsat::Status::Feasible;
-    if (improve != nullptr) {
-        // The MaxSAT Evaluation form, whose rules check a run of o lines.
-        if (solved && !improvements.empty() && improvements.back() == result.cost)
-            std::puts("c last improvement is the result");
-        else if (solved)
-            std::printf("o %llu\n", static_cast<unsigned long long>(result.cost));
-        if (!solved) {
-            std::puts(result.status == anymaxsat::Status::Infeasible ? "s UNSATISFIABLE" : "s UNKNOWN");
-            return 0;
-        }
-        std::puts(result.status == anymaxsat::Status::Optimum ? "s OPTIMUM FOUND" : "s SATISFIABLE");
-        std::string line = "v ";
-        for (size_t v = 1; v <= result.model.size(); ++v) line += result.model[v - 1] ? '1' : '0';
-        std::puts(line.c_str());
-        return 0;
-    }
-    if (solved) {
+    if (result.status == anymaxsat::Status::Optimum || result.status == anymaxsat::Status::Feasible) {
         std::printf("o %llu\n", static_cast<unsigned long long>(result.cost));
         std::string line = "v";
         for (size_t v = 1; v <= result.model.size(); ++v) {

@@ -8,7 +8,7 @@ Usage: bench/library/improve-model.py BUILD [--literals N] [--flips N]
 Without INSTANCE it draws one: soft clauses of one to three literals over
 N / 6 variables, about N literals in all, and a few hard clauses of three
 literals, so that the weighting search from its start improves at almost
-every flip at first. Each instance is solved by BUILD/bench/library/api_solve
+every flip at first. Each instance is solved by BUILD/bench/library/api_improve
 twice at the same time, flip-limited and hence deterministic: with the
 improvement callback given no model and given each improvement's model.
 Both outputs (every improvement delivered as an "o" line, then the result)
@@ -80,7 +80,7 @@ def main():
     parser.add_argument("--options", default="")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    driver = os.path.join(args.build, "bench", "library", "api_solve")
+    driver = os.path.join(args.build, "bench", "library", "api_improve")
     failures = 0
     print(f"{'instance':44} {'omitted s':>9} {'given s':>8} {'x':>6} {'improvements omitted/given':>27}")
     with tempfile.TemporaryDirectory() as work:
