@@ -3,10 +3,29 @@
 // The incremental solver keeps the hard clauses, the soft literals with
 // their current weights and the assumptions of the next solve; each solve
 // hands them to a fresh Solver: the hard clauses, one soft unit clause -lit
-// per soft literal, one hard unit per assumption, with option -satimprove so
-// that the solve can prove its optimum. The best assignment of the last
+// per soft literal, one hard unit per assumption, with options -satimprove
+// and -cores so that the solve can prove its optimum: the core-guided
+// phase's lower bound meets the best cost within a few turns, where the
+// improvement phase alone proves it only after the search's turns (on
+// bench/library/ipamir-workload.sh the 200 solves take about a twentieth
+// of the time). The best assignment of the last
 // solve becomes the start (option -initsol, through a file in memory)
 // when it satisfies every hard clause and assumption of the next.
+//
+// The CDCL solver is not kept from one solve to the next. A solve builds its
+// instance from the clauses as they stand: the preprocessing numbers the
+// variables and labels the soft clauses anew for each clause set (the
+// assumptions, given as hard units, fix variables, which then leave the
+// numbering), and the CDCL start may eliminate variables and remove their
+// clauses. A kept solver would need one numbering for all solves, no
+// elimination, the assumptions as the solver's assumptions rather than
+// units, and the improvement phase's bounds on the soft weights asserted
+// through assumptions, since a clause learnt from a unit or a bound of one
+// solve does not hold in the next. Building the solver (reading the clauses,
+// loading them, encoding the bounds) is a small share of a solve: on
+// bench/library/ipamir-workload.sh about 3 % of the time, against about
+// 80 % in the CDCL solves of the phases, which only kept learnt clauses
+// could shorten.
 
 #include "ipamir.h"
 
@@ -85,7 +104,7 @@ int IpamirSolver::solve() {
         if (weight > 0) solver.add_soft({-literal}, weight);
     }
     for (const int32_t literal : assumptions) solver.add_hard({literal});
-    std::string options = "-satimprove";
+    std::string options = "-satimprove -cores";
     MemoryFile start;
     if (haveModel && modelSatisfiesHardClausesAndAssumptions()) {
         MemoryFileWriter out(start);

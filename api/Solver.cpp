@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <exception>
 #include <istream>
 #include <mutex>
@@ -39,6 +40,20 @@ std::mutex processSolve;
 // How often the watcher of a solve looks at the interrupt, the terminate
 // callback and the time limit.
 constexpr auto kWatchInterval = std::chrono::milliseconds(2);
+
+// With ImproveModel::Given an improvement is held back, not delivered, when
+// it comes sooner after the end of the last delivery than this many times
+// that delivery's own duration (the model built, counted on the clauses and
+// handed to the callback): deliveries then take at most about a tenth of
+// the solve, however often the search improves. Both are measured in the
+// solving thread's processor time, which a loaded machine does not stretch.
+constexpr int kDeliverySpacing = 9;
+
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The clause lines of a file into the model.
 class ModelFiller : public WcnfClauseConsumer {
@@ -74,6 +89,7 @@ struct Solver::State {
     // During a solve.
     std::chrono::steady_clock::time_point solveStart;
     std::exception_ptr callbackFailure;
+    std::exception_ptr terminateFailure;  // read after the watcher has ended
     // With ImproveModel::Given: the assignment handed to the callback, the
     // lowest cost delivered, and an improvement whose assignment comes only
     // at the next hand-over (its time and bound as reported).
@@ -82,6 +98,33 @@ struct Solver::State {
     uint64_t lowestDelivered = 0;
     bool handOverPending = false;
     Improvement pending;
+    // The improvement held back (kDeliverySpacing), the latest one, with
+    // its assignment as the stage had it: the next delivery replaces it,
+    // the end of the run's sources (before solve() returns) delivers it.
+    // `taken` receives each improvement's assignment; holding one swaps it
+    // in.
+    bool held = false;
+    ImprovementSnapshot heldSnapshot;
+    Improvement heldImprovement;
+    ImprovementSnapshot taken;
+    BitVector originalAssignment;
+    // In the solving thread's processor time (threadTime).
+    std::chrono::nanoseconds lastDeliveryEnd{};
+    std::chrono::nanoseconds lastDeliveryTook{};
+
+    // The terminate callback's answer; what it throws stops the solve and
+    // comes out of solve() (the watcher's thread must not let it escape).
+    // Asked by one thread at a time: the solving thread before the watcher
+    // starts, then the watcher.
+    bool askTerminate() {
+        try {
+            return terminate();
+        } catch (...) {
+            terminateFailure = std::current_exception();
+            interrupted.store(true);
+            return true;
+        }
+    }
 
     void callImprove(const Improvement& improvement) {
         try {
@@ -92,25 +135,50 @@ struct Solver::State {
         }
     }
 
-    // The caller's variables of `originalAssignment` (the labels left out)
-    // become improvedModel; its cost on the clauses as given is delivered
-    // when it is lower than every one before. An assignment that falsifies a
-    // hard clause is never handed over (the stages report only ones that
-    // satisfy them all).
-    void deliverWithModel(const BitVector& originalAssignment, Improvement improvement) {
+    // The caller's variables of `snapshot` (the labels left out) become
+    // improvedModel; its cost on the clauses as given is delivered when it
+    // is lower than every one before. An assignment that falsifies a hard
+    // clause is never handed over (the stages report only ones that satisfy
+    // them all). The run's sources must still be set.
+    void deliverWithModel(const ImprovementSnapshot& snapshot, Improvement improvement) {
+        const std::chrono::nanoseconds start = threadTime();
+        originalAssignmentOf(snapshot, originalAssignment);
         const MaxSatInstance& working = *improvementSources.working;
         const size_t labels = static_cast<size_t>(std::max<int64_t>(working.numAddedLabels, 0));
         const size_t covered = originalAssignment.size() > labels ? originalAssignment.size() - labels : 0;
         improvedModel.assign(static_cast<size_t>(model.highestVariable), false);
         for (size_t v = 0; v < covered && v < improvedModel.size(); ++v) improvedModel[v] = originalAssignment[v];
         uint64_t cost = 0;
-        if (!model.evaluate(improvedModel, cost)) return;
-        if (delivered && cost >= lowestDelivered) return;
-        delivered = true;
-        lowestDelivered = cost;
-        improvement.cost = cost;
-        improvement.model = &improvedModel;
-        callImprove(improvement);
+        if (model.evaluate(improvedModel, cost) && (!delivered || cost < lowestDelivered)) {
+            delivered = true;
+            lowestDelivered = cost;
+            improvement.cost = cost;
+            improvement.model = &improvedModel;
+            callImprove(improvement);
+        }
+        lastDeliveryEnd = threadTime();
+        lastDeliveryTook = lastDeliveryEnd - start;
+    }
+
+    // An improvement with its assignment in `taken`: delivered at once, or
+    // held back while the last delivery is recent. A held one that it
+    // replaces is older and dearer.
+    void offer(const Improvement& improvement) {
+        if (threadTime() - lastDeliveryEnd < kDeliverySpacing * lastDeliveryTook) {
+            std::swap(heldSnapshot, taken);
+            heldImprovement = improvement;
+            held = true;
+            return;
+        }
+        held = false;
+        deliverWithModel(taken, improvement);
+    }
+
+    // Delivers the improvement held back, if any.
+    void deliverHeld() {
+        if (!held) return;
+        held = false;
+        if (!callbackFailure) deliverWithModel(heldSnapshot, heldImprovement);
     }
 
     OutputSink sink() {
@@ -174,7 +242,7 @@ private:
             const double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - state_.solveStart).count();
             bool stop = state_.interrupted.load() || (seconds_ > 0 && elapsed >= seconds_);
-            if (!stop && state_.terminate) stop = state_.terminate();
+            if (!stop && state_.terminate) stop = state_.askTerminate();
             // Raised again at every look: a stage that arms its deadline
             // lowers the flag.
             if (stop) stopRunningStages();
@@ -200,9 +268,8 @@ void onImprovement(void* context, uint64_t cost) {
         state.callImprove(improvement);
         return;
     }
-    BitVector originalAssignment;
-    if (readImprovedAssignment(originalAssignment)) {
-        state.deliverWithModel(originalAssignment, improvement);
+    if (snapshotImprovedAssignment(state.taken)) {
+        state.offer(improvement);
     } else if (improvementSources.holder == ImprovementHolder::HandOver) {
         state.handOverPending = true;
         state.pending = improvement;
@@ -213,7 +280,9 @@ void onHandOver(void* context, const BitVector& originalAssignment) {
     auto& state = *static_cast<Solver::State*>(context);
     if (!state.handOverPending || !state.onImprove || state.callbackFailure) return;
     state.handOverPending = false;
-    state.deliverWithModel(originalAssignment, state.pending);
+    state.taken.bits = originalAssignment;
+    state.taken.internal = false;
+    state.offer(state.pending);
 }
 
 // The limits as option values; the watcher holds the exact time limit.
@@ -303,24 +372,40 @@ Result Solver::solve() {
     applyOptionWords(state.optionWords);
     applyLimits(state.limits);
     state.callbackFailure = nullptr;
+    state.terminateFailure = nullptr;
     state.delivered = false;
     state.handOverPending = false;
+    state.held = false;
+    state.lastDeliveryTook = {};
     state.solveStart = std::chrono::steady_clock::now();
     setImprovementObserver(onImprovement, &state);
-    if (state.improveModel == ImproveModel::Given) setHandOverObserver(onHandOver, &state);
+    if (state.improveModel == ImproveModel::Given) {
+        setHandOverObserver(onHandOver, &state);
+        // The run's last improvement, when it was held back, is delivered
+        // while the assignments can still be read.
+        setSourcesEndObserver([](void* context) { static_cast<State*>(context)->deliverHeld(); }, &state);
+    }
     struct ClearObserver {
         Solver::State& state;
         ~ClearObserver() {
             setImprovementObserver(nullptr, nullptr);
             setHandOverObserver(nullptr, nullptr);
             state.improvedModel = {};
+            setSourcesEndObserver(nullptr, nullptr);
+            state.taken = {};
+            state.heldSnapshot = {};
+            state.originalAssignment = {};
         }
     } clearObserver{state};
 
     LibraryRunResult run;
+    // The first look at the terminate callback, before the watcher's
+    // thread starts: a solve that ends before the watcher's first look
+    // still asks it, and never from two threads at once.
+    const bool stopAtOnce = state.interrupted.load() || (state.terminate && state.askTerminate());
     {
         SolveWatcher watcher(state, state.limits.seconds);
-        if (state.interrupted.load()) stopRunningStages();
+        if (stopAtOnce || state.interrupted.load()) stopRunningStages();
         try {
             // The text leaves memory as soon as the reader has built the
             // solve's instance from it.
@@ -334,6 +419,7 @@ Result Solver::solve() {
     const uint64_t lowerBound = provedLowerBound;
     resetRunState();
     if (state.callbackFailure) std::rethrow_exception(state.callbackFailure);
+    if (state.terminateFailure) std::rethrow_exception(state.terminateFailure);
 
     Result result;
     const RunOutcome& outcome = run.outcome;

@@ -12,8 +12,9 @@
  * process (the solver's run state is process-wide): ipamir_solve while
  * another solve runs in another thread returns 40 (ERROR).
  *
- * The terminate callback is called every few milliseconds during a solve,
- * from a thread of the library. Without one, a solve runs until it proves
+ * The terminate callback is called once as a solve begins, on the calling
+ * thread, then every few milliseconds during the solve, from a thread of
+ * the library. Without one, a solve runs until it proves
  * the optimum or the unsatisfiability of the hard clauses.
  *
  * IPAMIR has no call for the improvements during a solve: only the result

@@ -15,6 +15,8 @@ namespace {
 
 HandOverObserver handOverObserver = nullptr;
 void* handOverContext = nullptr;
+SourcesEndObserver sourcesEndObserver = nullptr;
+void* sourcesEndContext = nullptr;
 
 // Model extension to the eliminated variables, as the preprocessing solver
 // does it after a solve, but into values of its own. The record holds per
@@ -61,7 +63,15 @@ void restoreEliminatedValues(BitVector& originalAssignment) {
 
 }  // namespace
 
-void clearImprovementSources() { improvementSources = ImprovementSources{}; }
+void setSourcesEndObserver(SourcesEndObserver observer, void* context) {
+    sourcesEndObserver = observer;
+    sourcesEndContext = context;
+}
+
+void clearImprovementSources() {
+    if (sourcesEndObserver != nullptr && improvementSources.working != nullptr) sourcesEndObserver(sourcesEndContext);
+    improvementSources = ImprovementSources{};
+}
 
 void originalAssignmentOf(const BitVector& internal, BitVector& originalAssignment) {
     const ImprovementSources& s = improvementSources;
@@ -70,26 +80,44 @@ void originalAssignmentOf(const BitVector& internal, BitVector& originalAssignme
     restoreEliminatedValues(originalAssignment);
 }
 
-bool readImprovedAssignment(BitVector& originalAssignment) {
+bool snapshotImprovedAssignment(ImprovementSnapshot& snapshot) {
     const ImprovementSources& s = improvementSources;
     switch (s.holder) {
         case ImprovementHolder::Start:
-            originalAssignment = *s.start;
+            snapshot.bits = *s.start;
+            snapshot.internal = false;
             return true;
         case ImprovementHolder::SrSearch:
-            originalAssignmentOf(s.srSearch->currentAssignment, originalAssignment);
+            snapshot.bits = s.srSearch->currentAssignment;
+            snapshot.internal = true;
             return true;
         case ImprovementHolder::WeightingSearch:
-            originalAssignmentOf(s.weightingSearch->bestAssignment(), originalAssignment);
+            snapshot.bits = s.weightingSearch->bestAssignment();
+            snapshot.internal = true;
             return true;
         case ImprovementHolder::SolverModel:
-            originalAssignmentOf(s.softLiterals->modelOf(*s.working, *s.phaseSolver), originalAssignment);
+            snapshot.bits = s.softLiterals->modelOf(*s.working, *s.phaseSolver);
+            snapshot.internal = true;
             return true;
         case ImprovementHolder::None:
         case ImprovementHolder::HandOver:
             break;
     }
     return false;
+}
+
+void originalAssignmentOf(const ImprovementSnapshot& snapshot, BitVector& originalAssignment) {
+    if (snapshot.internal)
+        originalAssignmentOf(snapshot.bits, originalAssignment);
+    else
+        originalAssignment = snapshot.bits;
+}
+
+bool readImprovedAssignment(BitVector& originalAssignment) {
+    ImprovementSnapshot snapshot;
+    if (!snapshotImprovedAssignment(snapshot)) return false;
+    originalAssignmentOf(snapshot, originalAssignment);
+    return true;
 }
 
 void setHandOverObserver(HandOverObserver observer, void* context) {

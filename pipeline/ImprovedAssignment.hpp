@@ -65,8 +65,28 @@ struct ImprovementSources {
 
 extern ImprovementSources improvementSources;
 
-// Clears every pointer (the end of a run).
+// Clears every pointer (the end of a run). The sources-end observer, when
+// one is set, is called first while the sources of a run are still set.
 void clearImprovementSources();
+
+using SourcesEndObserver = void (*)(void* context);
+void setSourcesEndObserver(SourcesEndObserver observer, void* context);
+
+// The assignment of the improvement being reported as its holder has it,
+// taken at once and cheaply (a copy of the stage's bits, no pass over the
+// clauses), to be turned into the original variables later, while the
+// run's sources are still set: `internal` tells whether `bits` is per
+// internal variable of the working instance (else per original variable).
+struct ImprovementSnapshot {
+    BitVector bits;
+    bool internal = false;
+};
+
+// False, with `snapshot` unchanged, when the holder is None or HandOver.
+bool snapshotImprovedAssignment(ImprovementSnapshot& snapshot);
+
+// The snapshot per original variable, as readImprovedAssignment gives it.
+void originalAssignmentOf(const ImprovementSnapshot& snapshot, BitVector& originalAssignment);
 
 // The assignment of the improvement being reported, one bit per original
 // variable (the reader's labels included), every eliminated variable given

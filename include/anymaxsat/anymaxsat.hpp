@@ -96,9 +96,14 @@ struct Improvement {
 
 // Whether on_improve's callback gets the assignment of each improvement.
 // Omitted costs the solve nothing. Given builds the assignment in the
-// caller's variables at each improvement (a pass over the instance, which
-// is why it is asked for): the stage that found it is read, never changed,
-// so the search and its result are the same either way.
+// caller's variables at each delivered improvement (a pass over the
+// instance, which is why it is asked for): the stage that found it is read,
+// never changed, so the search and its result are the same either way.
+// With Given, improvements that follow a delivery within nine times that
+// delivery's duration (building, counting and the callback) are held back
+// and come as one, the latest, with its own time: at the next delivery, or
+// when the search ends, before solve() returns. The last improvement always
+// comes.
 enum class ImproveModel {
     Omitted,
     Given,
@@ -177,8 +182,10 @@ public:
     // Safe from any thread and from the callbacks.
     void interrupt();
 
-    // Stops the solve when `terminate` returns true; polled every few
-    // milliseconds from a thread of the library while a solve runs.
+    // Stops the solve when `terminate` returns true; asked once as a solve
+    // begins, on the calling thread (so that even a solve that ends within
+    // a few milliseconds asks it), then every few milliseconds from a
+    // thread of the library while the solve runs.
     void set_terminate(std::function<bool()> terminate);
 
     struct State;  // the implementation's, opaque

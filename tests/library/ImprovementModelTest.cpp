@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -83,7 +86,7 @@ size_t checkImprovements(const TestInstance& instance, const char* options, uint
     }
     EXPECT_TRUE(watched.status == anymaxsat::Status::Feasible || watched.status == anymaxsat::Status::Optimum);
     if (!seen.empty()) {
-        EXPECT_GE(seen.back().cost, watched.cost);
+        EXPECT_EQ(seen.back().cost, watched.cost);
     }
     if (deterministic) {
         anymaxsat::Solver plain;
@@ -146,14 +149,78 @@ TEST(ImprovementModel, ALargeSearchWithoutHardClausesGivesTheModelsOfItsImprovem
     const TestInstance instance = randomInstance(random, 50000, 0, 160000, 5);
     anymaxsat::Result result;
     const std::vector<Seen> seen = solveWatching(instance, "-search 1 -seed 3", 300, result);
-    ASSERT_GT(seen.size(), 2u);
+    // The start and at least the last of the search's improvements (the
+    // others may come as one with it).
+    ASSERT_GE(seen.size(), 2u);
     // A sample of the improvements, the last one among them.
-    for (size_t i = seen.size() % 97; i < seen.size(); i += 97) {
+    for (size_t i = (seen.size() - 1) % 97; i < seen.size(); i += 97) {
         const std::optional<uint64_t> cost = costOf(instance, seen[i].model);
         ASSERT_TRUE(cost.has_value());
         EXPECT_EQ(*cost, seen[i].cost);
     }
     EXPECT_EQ(seen.back().cost, result.cost);
+}
+
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Works for `duration` of the calling thread's processor time.
+void spend(std::chrono::nanoseconds duration) {
+    const std::chrono::nanoseconds end = threadTime() + duration;
+    while (threadTime() < end) {
+    }
+}
+
+// A callback that takes long makes the improvements that follow it soon
+// wait: they come as one, the latest, so fewer come than the search found,
+// each still with its own model and cost, falling, and the last one is the
+// result's, also when it was held back to the end of the search.
+TEST(ImprovementModel, ImprovementsSoonAfterASlowDeliveryComeAsOneAndTheLastIsTheResult) {
+    const char* const cases[] = {"-seed 1", "-noelim -seed 2", "-search 1 -seed 1"};
+    std::mt19937 random(41);
+    const TestInstance instance = labelledInstance(random, 300, 220, 500, 700);
+    for (const char* options : cases) {
+        SCOPED_TRACE(options);
+        anymaxsat::Solver plain;
+        addTo(plain, instance);
+        size_t found = 0;
+        plain.on_improve([&](const anymaxsat::Improvement&) { ++found; });
+        plain.set_options(options);
+        plain.set_limits({.seconds = 0, .flips = 3000});
+        const anymaxsat::Result unwatched = plain.solve();
+
+        anymaxsat::Solver solver;
+        addTo(solver, instance);
+        std::vector<Seen> seen;
+        solver.on_improve(
+            [&](const anymaxsat::Improvement& improvement) {
+                ASSERT_NE(improvement.model, nullptr);
+                seen.push_back({improvement.cost, *improvement.model});
+                spend(std::chrono::milliseconds(40));
+            },
+            anymaxsat::ImproveModel::Given);
+        solver.set_options(options);
+        solver.set_limits({.seconds = 0, .flips = 3000});
+        const anymaxsat::Result result = solver.solve();
+
+        ASSERT_GT(found, 3u) << "the search must improve several times";
+        ASSERT_FALSE(seen.empty());
+        EXPECT_LT(seen.size(), found);
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const std::optional<uint64_t> cost = costOf(instance, seen[i].model);
+            ASSERT_TRUE(cost.has_value()) << "improvement " << i << " falsifies a hard clause";
+            EXPECT_EQ(*cost, seen[i].cost) << "improvement " << i;
+            if (i > 0) {
+                EXPECT_LT(seen[i].cost, seen[i - 1].cost) << "improvement " << i;
+            }
+        }
+        EXPECT_EQ(seen.back().cost, result.cost);
+        EXPECT_EQ(result.cost, unwatched.cost);
+        EXPECT_EQ(result.model, unwatched.model);
+    }
 }
 
 TEST(ImprovementModel, OmittedGivesNoModel) {

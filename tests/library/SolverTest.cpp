@@ -359,6 +359,28 @@ TEST(LibrarySolver, AnExceptionOfTheCallbackComesOutOfSolve) {
     EXPECT_EQ(result.status, anymaxsat::Status::Feasible);
 }
 
+// The terminate callback throws at its first ask (on the calling thread)
+// or at a later one (on the watcher's thread): the exception comes out of
+// solve(), the process goes on, and the solver solves again.
+TEST(LibrarySolver, AnExceptionOfTheTerminateCallbackComesOutOfSolve) {
+    for (const int throwingAsk : {1, 3}) {
+        SCOPED_TRACE("throws at ask " + std::to_string(throwingAsk));
+        anymaxsat::Solver solver;
+        TestInstance instance;
+        addEndlessInstance(solver, instance);
+        int asks = 0;
+        solver.set_terminate([&] {
+            if (++asks == throwingAsk) throw std::runtime_error("stop here");
+            return false;
+        });
+        EXPECT_THROW(solver.solve(), std::runtime_error);
+        EXPECT_EQ(asks, throwingAsk);
+        solver.set_terminate(nullptr);
+        const anymaxsat::Result result = solveWith(solver, "-seed 1", 2000);
+        EXPECT_EQ(result.status, anymaxsat::Status::Feasible);
+    }
+}
+
 TEST(LibrarySolver, ASecondConcurrentSolveFailsClearly) {
     anymaxsat::Solver running;
     TestInstance instance;
