@@ -499,6 +499,7 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
                 CoreGuidedSettings settings;
                 settings.timeoutSeconds = parameters.timeoutSeconds;
                 settings.verbose = parameters.verbose;
+                settings.instanceLiterals = checkInstance.clauses.literalTotal();
                 run.cores =
                     std::make_unique<CoreGuidedPhase>(workingInstance, *run.softLiterals, *run.satSolver, settings);
                 run.phases.cores = run.cores.get();

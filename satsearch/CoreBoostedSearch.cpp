@@ -58,7 +58,7 @@ bool CoreGuidedPhase::encodeBoostedBound() {
             boostedInputs_.push_back(Glucose::WeightedLiteral{Glucose::negate(entry.assumed), entry.weight});
     // A totalizer's outputs count as far as their weights together pass the
     // bound: a count beyond it exceeds the bound through these already.
-    const uint64_t room = clauseLimit_ - std::min(clauseLimit_, encodingClauses);
+    const uint64_t room = std::min(clauseLimit_ - std::min(clauseLimit_, encodingClauses), boostedSizeLimit_);
     uint64_t extension = 0;
     boostedReach_.assign(totalizers_.size(), 0);
     for (size_t t = 0; t < totalizers_.size(); ++t) {

@@ -18,6 +18,7 @@
 #include "run/RunClock.hpp"
 #include "run/RunState.hpp"
 #include "satsearch/BudgetedSolve.hpp"
+#include "satsearch/EncodingLimit.hpp"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr int64_t kStalledShareDivisor = 2;
 constexpr uint64_t kSmallGapDivisor = 8;
 constexpr int64_t kMinimumTurnMilliseconds = 200;
 constexpr int64_t kLimitMarginMilliseconds = 100;
-constexpr uint64_t kEncodingAllowance = 1000000;
-constexpr uint64_t kMaximumEncodingClauses = 4000000;
 
 }  // namespace
 
@@ -46,7 +45,13 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
     const auto problemClauses = static_cast<uint64_t>(solver_.numberOfProblemClauses());
     clauseLimit_ = settings_.encodingClauseLimit != 0
                        ? settings_.encodingClauseLimit
-                       : std::min(kMaximumEncodingClauses, kEncodingAllowance + problemClauses);
+                       : encodingAllowance(problemClauses);
+    // The linear search's bound is one encoding built at once: on a large
+    // instance it keeps to the size rule, so that even its planning, which a
+    // bound too large for the limit abandons, stays small beside the input.
+    boostedSizeLimit_ = settings_.encodingClauseLimit != 0
+                            ? UINT64_MAX
+                            : encodingSizeLimit(std::max(instance_.clauses.literalTotal(), settings_.instanceLiterals));
     entryOfLiteral_.assign(2 * static_cast<size_t>(solver_.numberOfVariables()), -1);
     // Soft clauses with the same literal (duplicate units) are one entry.
     for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weightOf(instance_, i), -1, 0);

@@ -52,6 +52,10 @@ struct CoreGuidedSettings {
     // Clauses the totalizers may add in all; 0: a million plus the solver's
     // problem clauses, at most four million. Beyond it the phase gives up.
     uint64_t encodingClauseLimit = 0;
+    // The literals of the instance as read, when the working instance was
+    // simplified from it (0: the working instance's): the size rule of the
+    // linear search's bound counts them (EncodingLimit.hpp).
+    uint64_t instanceLiterals = 0;
     // The techniques on top of plain OLL, each of which can be switched off.
     bool stratify = true;
     bool weightAwareExtraction = true;
@@ -189,6 +193,7 @@ private:
     Glucose::Solver& solver_;
     CoreGuidedSettings settings_;
     uint64_t clauseLimit_ = 0;
+    uint64_t boostedSizeLimit_ = UINT64_MAX;  // the linear search's bound on a large instance
 
     std::vector<Entry> entries_;
     std::vector<int32_t> entryOfLiteral_;  // per solver literal code: entry assuming it, or -1

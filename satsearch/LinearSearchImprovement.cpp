@@ -26,24 +26,14 @@
 
 #include "run/LogLine.hpp"
 #include "run/RunState.hpp"
+#include "satsearch/EncodingLimit.hpp"
 #include "satsearch/SatImprovement.hpp"
 
 namespace {
 
-// Clauses the encoding may add: a fixed allowance plus the size of the hard
-// part, at most kMaximumEncodingClauses.
-constexpr uint64_t kEncodingAllowance = 1000000;
-constexpr uint64_t kMaximumEncodingClauses = 4000000;
-// On a large instance (kLargeInstanceLiterals literals or more) at most one
-// clause per kLiteralsPerEncodingClause literals of the instance: a
-// clause of the encoding costs about 100 bytes with its share of output
-// variables, watches and plan, a literal of the input file about 5, so the
-// bound adds at most about a third of the input's size to the run's memory
-// (whose peak is to stay within five times the input). Where not even the
-// coarsest weights fit, the linear search is off and the phase keeps its
+// Where not even the coarsest weights fit the size rule of
+// EncodingLimit.hpp, the linear search is off and the phase keeps its
 // solution-guided solves.
-constexpr uint64_t kLargeInstanceLiterals = 500000;
-constexpr uint64_t kLiteralsPerEncodingClause = 64;
 constexpr uint64_t kMaximumLinearConflictBudget = 10000000;
 
 }  // namespace
@@ -53,11 +43,9 @@ bool SatImprovement::encodeBound(uint64_t lowestDivisor, uint64_t highestDivisor
     // The instance as read, before the CDCL start's simplification, where
     // the solver was loaded from that one.
     const uint64_t literals = std::max(instance_.clauses.literalTotal(), solverInstance_.clauses.literalTotal());
-    const uint64_t sizeLimit = literals >= kLargeInstanceLiterals ? literals / kLiteralsPerEncodingClause : UINT64_MAX;
-    const uint64_t clauseLimit =
-        settings_.encodingClauseLimit != 0
-            ? settings_.encodingClauseLimit
-            : std::min({kMaximumEncodingClauses, kEncodingAllowance + problemClauses, sizeLimit});
+    const uint64_t clauseLimit = settings_.encodingClauseLimit != 0
+                                     ? settings_.encodingClauseLimit
+                                     : std::min(encodingAllowance(problemClauses), encodingSizeLimit(literals));
     std::vector<Glucose::WeightedLiteral> inputs(soft_.clause.size());
     for (uint64_t d = lowestDivisor; d <= highestDivisor; d *= 2) {
         for (size_t i = 0; i < soft_.clause.size(); ++i)
