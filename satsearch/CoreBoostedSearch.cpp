@@ -52,10 +52,8 @@ bool CoreGuidedPhase::encodeBoostedBound() {
     const uint64_t gap = upperBound_ - lowerBound_;
     if (boostedEncoded_ && boostedBase_ == lowerBound_) return true;
     if (boostedRefusedGap_ != 0 && gap > boostedRefusedGap_ / 2) return boostedEncoded_;
-    boostedInputs_.clear();
-    for (const Entry& entry : entries_)
-        if (entry.totalizer < 0 && entry.weight > 0)
-            boostedInputs_.push_back(Glucose::WeightedLiteral{Glucose::negate(entry.assumed), entry.weight});
+    uint64_t entryInputs = 0;
+    for (const Entry& entry : entries_) entryInputs += entry.totalizer < 0 && entry.weight > 0 ? 1 : 0;
     // A totalizer's outputs count as far as their weights together pass the
     // bound: a count beyond it exceeds the bound through these already.
     const uint64_t room = std::min(clauseLimit_ - std::min(clauseLimit_, encodingClauses), boostedSizeLimit_);
@@ -73,13 +71,40 @@ bool CoreGuidedPhase::encodeBoostedBound() {
     }
     Glucose::GeneralizedTotalizer encoding;
     bool fits = extension <= room;
+    // Every inner node of the encoding's tree holds at least three clauses:
+    // more inputs than that allows are refused before any of them is copied
+    // (on a large instance the plan's copies of the inputs alone would pass
+    // the memory that its clause limit stands for).
     if (fits) {
-        for (size_t t = 0; t < totalizers_.size(); ++t) {
-            if (boostedReach_[t] > totalizers_[t].bound()) totalizers_[t].extendTo(boostedReach_[t], solver_);
+        uint64_t inputs = entryInputs;
+        for (size_t t = 0; t < totalizers_.size(); ++t)
+            for (uint32_t k = 2; k <= boostedReach_[t]; ++k) inputs += residualWeight(t, k) > 0 ? 1 : 0;
+        fits = inputs < 2 || 3 * (inputs - 1) <= room - extension;
+    }
+    // The plan needs the weights only: it is tried with the outputs still
+    // to be made standing in, so that a bound that does not fit makes no
+    // outputs (each a solver variable, whose arrays would grow for nothing).
+    boostedInputs_.clear();
+    if (fits)
+        for (const Entry& entry : entries_)
+            if (entry.totalizer < 0 && entry.weight > 0)
+                boostedInputs_.push_back(Glucose::WeightedLiteral{Glucose::negate(entry.assumed), entry.weight});
+    const auto addOutputs = [&](bool made) {
+        for (size_t t = 0; t < totalizers_.size(); ++t)
             for (uint32_t k = 2; k <= boostedReach_[t]; ++k)
                 if (const uint64_t w = residualWeight(t, k); w > 0)
-                    boostedInputs_.push_back(Glucose::WeightedLiteral{totalizers_[t].output(k), w});
-        }
+                    boostedInputs_.push_back(Glucose::WeightedLiteral{
+                        made ? totalizers_[t].output(k) : Glucose::undefinedLiteral, w});
+    };
+    if (fits) {
+        addOutputs(false);
+        fits = encoding.plan(boostedInputs_, gap - 1, room - extension);
+        boostedInputs_.resize(static_cast<size_t>(entryInputs));
+    }
+    if (fits) {
+        for (size_t t = 0; t < totalizers_.size(); ++t)
+            if (boostedReach_[t] > totalizers_[t].bound()) totalizers_[t].extendTo(boostedReach_[t], solver_);
+        addOutputs(true);
         encodingClauses += extension;
         fits = encoding.plan(boostedInputs_, gap - 1, room - extension);
     }
