@@ -4,7 +4,6 @@
 #include "pipeline/LearntClauseExchange.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 #include "instance/MaxSatInstance.hpp"
@@ -46,7 +45,7 @@ private:
     int64_t fileVariables_ = 0;
 };
 
-// Stores `lits` (at least two, none assigned) as a learnt clause of `lbd`.
+// Stores `lits` (at least two, none assigned) as a learnt clause.
 void storeLearnt(Glucose::Solver& solver, const Glucose::SolverVector<Glucose::Literal>& lits) {
     const auto size = static_cast<uint32_t>(lits.size());
     const Glucose::ClauseRef c = solver.clauseArena.storeClause(lits.data(), size, true, true);
@@ -66,7 +65,9 @@ const LearntClauseExchange* learntClauseExchange() { return currentExchange; }
 
 void giveLearntClauses(Glucose::Solver& solver, const MaxSatInstance& solverInstance,
                        const LearntClauseExchange& exchange) {
-    assert(solver.decisionLevel() == 0);
+    // Clauses are added at level 0 only (a stage that left the solver above
+    // it gets none).
+    if (solver.decisionLevel() != 0) return;
     const FileNumbering numbering(solverInstance);
     const auto* simp = dynamic_cast<const Glucose::SimpSolver*>(&solver);
     Glucose::SolverVector<Glucose::Literal> lits;

@@ -56,7 +56,7 @@ void setLearntClauseExchange(const LearntClauseExchange* exchange);
 const LearntClauseExchange* learntClauseExchange();
 
 // `solver`'s variables are the internal variables of `solverInstance`
-// (and fresh ones after them); it must be at level 0.
+// (and fresh ones after them). Clauses are given at level 0 only.
 void giveLearntClauses(Glucose::Solver& solver, const MaxSatInstance& solverInstance,
                        const LearntClauseExchange& exchange);
 void takeLearntClauses(const Glucose::Solver& solver, const MaxSatInstance& solverInstance,
