@@ -41,12 +41,15 @@
 //
 // What it gives, on bench/library/ipamir-workload.sh: the solves take 2 to
 // 12 % less time than with the start alone kept (200 and 500 solves, seeds
-// 1 to 3). Longer clauses cost more than they save there: with clauses of
-// up to 12 literals and a literal block distance of up to 6 the solves took
-// 6 to 20 % more time, as every propagation of the core minimization's
-// budgeted solves walks them. At most max(kKeptCountBase, the number of
-// hard clauses) are kept at a time, the oldest dropped first, so that they
-// never hold more than the instance itself beyond a small base.
+// 1 to 3); most of their time goes to the budgeted solves of the core
+// minimization, which learnt clauses shorten little. Longer clauses cost
+// more than they save there, as every propagation walks them: with learnt
+// clauses of up to 3 or 4 literals the solves took up to 14 % more time,
+// with up to 12 literals 6 to 16 % more. Given as hard clauses, the binary
+// clauses saved less than as learnt ones (on seed 3 nothing). At most
+// max(kKeptCountBase, the number of hard clauses) are kept at a time, the
+// oldest dropped first, so that they never hold more than the instance
+// itself beyond a small base.
 
 #include "ipamir.h"
 
