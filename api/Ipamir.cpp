@@ -37,13 +37,18 @@
 // however the weights change: it removes no assignment that satisfies the
 // hard clauses, which changes neither the optimum nor the cost of any
 // model. A solve whose hard clauses and assumptions are refuted keeps
-// -a1 | ... | -ak the same way.
+// -a1 | ... | -ak the same way; one without assumptions that refutes the
+// hard clauses keeps the empty clause, so to speak: every later solve
+// answers 10 at once.
 //
-// What it gives, on bench/library/ipamir-workload.sh: the solves take 2 to
-// 12 % less time than with the start alone kept (200 and 500 solves, seeds
-// 1 to 3); most of their time goes to the budgeted solves of the core
-// minimization, which learnt clauses shorten little. Longer clauses cost
-// more than they save there, as every propagation walks them: with learnt
+// What it gives, on bench/library/ipamir-workload.sh: the units and binary
+// clauses alone, 2 to 12 % less time than with the start alone kept (200
+// and 500 solves, seeds 1 to 3); most of the time goes to the budgeted
+// solves of the core minimization, which learnt clauses shorten little.
+// With the refutation kept as well: 3 to 10 % less with 200 solves, 9 to
+// 34 % with 500 and 21 to 63 % with 1,000, as the workload's hard clauses
+// become unsatisfiable after about 200 solves. Longer clauses cost more
+// than they save there, as every propagation walks them: with learnt
 // clauses of up to 3 or 4 literals the solves took up to 14 % more time,
 // with up to 12 literals 6 to 16 % more. Given as hard clauses, the binary
 // clauses saved less than as learnt ones (on seed 3 nothing). At most
@@ -92,6 +97,9 @@ struct IpamirSolver {
     bool keepLearnt = true;
     KeptClauses kept;
     size_t givenToLastSolve = 0;
+    // A solve without assumptions refuted the hard clauses: so is every
+    // later one, as hard clauses are only ever added.
+    bool hardClausesRefuted = false;
 
     void note(int32_t literal) {
         if (literal == 0 || literal == INT32_MIN) {
@@ -127,6 +135,12 @@ int IpamirSolver::solve() {
         state = IpamirState::Error;
         assumptions.clear();
         return 40;
+    }
+    if (hardClausesRefuted) {
+        givenToLastSolve = 0;
+        assumptions.clear();
+        state = IpamirState::Unsat;
+        return 10;
     }
     anymaxsat::Solver solver;
     size_t begin = 0;
@@ -206,7 +220,10 @@ int IpamirSolver::solve() {
             return state == IpamirState::Optimal ? 30 : 20;
         case anymaxsat::Status::Infeasible:
             // The assumptions cannot hold together under the hard clauses.
-            if (keepLearnt) kept.keep({}, taking.assumed, kKeptLengthLimit, taking.countLimit);
+            if (keepLearnt) {
+                kept.keep({}, taking.assumed, kKeptLengthLimit, taking.countLimit);
+                hardClausesRefuted = taking.assumed.empty();
+            }
             state = IpamirState::Unsat;
             return 10;
         case anymaxsat::Status::Unknown: break;
@@ -222,7 +239,10 @@ IpamirSolver& solverOf(void* s) { return *static_cast<IpamirSolver*>(s); }
 void ipamirKeepLearntClauses(void* s, bool keep) {
     IpamirSolver& solver = solverOf(s);
     solver.keepLearnt = keep;
-    if (!keep) solver.kept.clear();
+    if (!keep) {
+        solver.kept.clear();
+        solver.hardClausesRefuted = false;
+    }
 }
 
 std::vector<std::vector<int32_t>> ipamirKeptClauses(void* s) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 // Whether the solver `s` (from ipamir_init) keeps clauses from its solves
-// (the default) and gives them to the next ones. Switching it off drops
-// those kept so far.
+// (the default) and gives them to the next ones, and answers every solve
+// with 10 at once after one without assumptions refuted the hard clauses.
+// Switching it off drops what was kept so far.
 void ipamirKeepLearntClauses(void* s, bool keep);
 
 // The clauses kept now, each sorted by literal.

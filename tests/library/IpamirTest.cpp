@@ -257,6 +257,33 @@ TEST(Ipamir, KeptClausesCarryTheNegatedAssumptionsAndReachTheNextSolve) {
     ipamir_release(solver);
 }
 
+// Once a solve without assumptions has refuted the hard clauses, every
+// later one answers 10, also after clauses that a model would satisfy and
+// under assumptions; a solve under assumptions that refutes them does not
+// decide the next.
+TEST(Ipamir, ARefutationWithoutAssumptionsHoldsForEveryLaterSolve) {
+    void* solver = ipamir_init();
+    ipamir_add_hard(solver, 1);
+    ipamir_add_hard(solver, 2);
+    ipamir_add_hard(solver, 0);
+    ipamir_add_soft_lit(solver, 1, 1);
+    ipamir_assume(solver, -1);
+    ipamir_assume(solver, -2);
+    ASSERT_EQ(ipamir_solve(solver), 10);
+    ASSERT_EQ(ipamir_solve(solver), 30);
+    ipamir_add_hard(solver, -1);
+    ipamir_add_hard(solver, 0);
+    ipamir_add_hard(solver, -2);
+    ipamir_add_hard(solver, 0);
+    ASSERT_EQ(ipamir_solve(solver), 10);
+    ipamir_add_hard(solver, 3);
+    ipamir_add_hard(solver, 0);
+    ipamir_assume(solver, 3);
+    EXPECT_EQ(ipamir_solve(solver), 10);
+    EXPECT_EQ(ipamir_solve(solver), 10);
+    ipamir_release(solver);
+}
+
 TEST(Ipamir, AssumptionsHoldForOneSolveOnly) {
     void* solver = ipamir_init();
     ipamir_add_hard(solver, 1);
