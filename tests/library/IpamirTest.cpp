@@ -263,21 +263,19 @@ TEST(Ipamir, KeptClausesCarryTheNegatedAssumptionsAndReachTheNextSolve) {
 // decide the next.
 TEST(Ipamir, ARefutationWithoutAssumptionsHoldsForEveryLaterSolve) {
     void* solver = ipamir_init();
-    ipamir_add_hard(solver, 1);
-    ipamir_add_hard(solver, 2);
-    ipamir_add_hard(solver, 0);
+    const auto addHard = [solver](std::initializer_list<int32_t> clause) {
+        for (const int32_t l : clause) ipamir_add_hard(solver, l);
+        ipamir_add_hard(solver, 0);
+    };
+    addHard({1, 2});
     ipamir_add_soft_lit(solver, 1, 1);
-    ipamir_assume(solver, -1);
-    ipamir_assume(solver, -2);
+    for (const int32_t l : {-1, -2}) ipamir_assume(solver, l);
     ASSERT_EQ(ipamir_solve(solver), 10);
     ASSERT_EQ(ipamir_solve(solver), 30);
-    ipamir_add_hard(solver, -1);
-    ipamir_add_hard(solver, 0);
-    ipamir_add_hard(solver, -2);
-    ipamir_add_hard(solver, 0);
+    addHard({-1});
+    addHard({-2});
     ASSERT_EQ(ipamir_solve(solver), 10);
-    ipamir_add_hard(solver, 3);
-    ipamir_add_hard(solver, 0);
+    addHard({3});
     ipamir_assume(solver, 3);
     EXPECT_EQ(ipamir_solve(solver), 10);
     EXPECT_EQ(ipamir_solve(solver), 10);
