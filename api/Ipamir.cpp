@@ -12,32 +12,68 @@
 // solve becomes the start (option -initsol, through a file in memory)
 // when it satisfies every hard clause and assumption of the next.
 //
-// The CDCL solver is not kept from one solve to the next. A solve builds its
-// instance from the clauses as they stand: the preprocessing numbers the
-// variables and labels the soft clauses anew for each clause set (the
-// assumptions, given as hard units, fix variables, which then leave the
-// numbering), and the CDCL start may eliminate variables and remove their
-// clauses. A kept solver would need one numbering for all solves, no
-// elimination, the assumptions as the solver's assumptions rather than
-// units, and the improvement phase's bounds on the soft weights asserted
-// through assumptions, since a clause learnt from a unit or a bound of one
-// solve does not hold in the next. Building the solver (reading the clauses,
-// loading them, encoding the bounds) is a small share of a solve: on
-// bench/library/ipamir-workload.sh about 3 % of the time, against about
-// 80 % in the CDCL solves of the phases, which only kept learnt clauses
-// could shorten.
+// The CDCL solver itself is not kept from one solve to the next. A solve
+// builds its instance from the clauses as they stand: the preprocessing
+// numbers the variables and labels the soft clauses anew for each clause
+// set (the assumptions, given as hard units, fix variables, which then
+// leave the numbering), and the CDCL start may eliminate variables and
+// remove their clauses. What it learnt is kept instead, as clauses over the
+// caller's variables: the level-0 units and the binary clauses among the
+// learnt ones of the solver the phases share, taken out of the solve before
+// that solver goes (pipeline/LearntClauseExchange.hpp). A later solve gets
+// the kept units as hard clauses, so that the preprocessing fixes their
+// variables, and the kept binary clauses as learnt clauses of the phases'
+// solver once the CDCL start is over.
+//
+// Why a kept clause holds in every later solve: each clause C taken out of
+// a solve is implied by the clauses that solve's CDCL solver held apart
+// from definitions of fresh variables, that is by the hard clauses H, the
+// clauses kept before (implied by H, see below) and the assumptions
+// a1..ak of that solve, given as hard units (the bounds on the cost and the
+// hardening of the phases are the solver's assumptions, not clauses). So H
+// implies C | -a1 | ... | -ak, which is the clause kept. The hard clauses
+// of a later solve include H, since IPAMIR only ever adds hard clauses, so
+// the kept clause is implied there too, whatever that solve assumes and
+// however the weights change: it removes no assignment that satisfies the
+// hard clauses, which changes neither the optimum nor the cost of any
+// model. A solve whose hard clauses and assumptions are refuted keeps
+// -a1 | ... | -ak the same way; one without assumptions that refutes the
+// hard clauses keeps the empty clause, so to speak: every later solve
+// answers 10 at once.
+//
+// What it gives, on bench/library/ipamir-workload.sh: the units and binary
+// clauses alone, 2 to 12 % less time than with the start alone kept (200
+// and 500 solves, seeds 1 to 3); most of the time goes to the budgeted
+// solves of the core minimization, which learnt clauses shorten little.
+// With the refutation kept as well: 3 to 10 % less with 200 solves, 9 to
+// 34 % with 500 and 21 to 63 % with 1,000, as the workload's hard clauses
+// become unsatisfiable after about 200 solves. Longer clauses cost more
+// than they save there, as every propagation walks them: with learnt
+// clauses of up to 3 or 4 literals the solves took up to 14 % more time,
+// with up to 12 literals 6 to 16 % more. Given as hard clauses, the binary
+// clauses saved less than as learnt ones (on seed 3 nothing). At most
+// max(kKeptCountBase, the number of hard clauses) are kept at a time, the
+// oldest dropped first, so that they never hold more than the instance
+// itself beyond a small base.
 
 #include "ipamir.h"
 
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <unordered_map>
 #include <vector>
 
 #include "anymaxsat/anymaxsat.hpp"
+#include "api/IpamirLearntClauses.hpp"
+#include "api/KeptClauses.hpp"
 #include "api/MemoryFile.hpp"
+#include "pipeline/LearntClauseExchange.hpp"
 
 namespace {
+
+constexpr uint32_t kKeptLengthLimit = 2;
+constexpr size_t kKeptCountBase = 1000;
 
 enum class IpamirState { Input, Sat, Optimal, Unsat, Error };
 
@@ -57,6 +93,13 @@ struct IpamirSolver {
     uint64_t cost = 0;
     std::vector<bool> model;
     bool haveModel = false;
+    // The clauses kept from the solves (see the top of the file).
+    bool keepLearnt = true;
+    KeptClauses kept;
+    size_t givenToLastSolve = 0;
+    // A solve without assumptions refuted the hard clauses: so is every
+    // later one, as hard clauses are only ever added.
+    bool hardClausesRefuted = false;
 
     void note(int32_t literal) {
         if (literal == 0 || literal == INT32_MIN) {
@@ -93,6 +136,12 @@ int IpamirSolver::solve() {
         assumptions.clear();
         return 40;
     }
+    if (hardClausesRefuted) {
+        givenToLastSolve = 0;
+        assumptions.clear();
+        state = IpamirState::Unsat;
+        return 10;
+    }
     anymaxsat::Solver solver;
     size_t begin = 0;
     for (const size_t end : hardEnds) {
@@ -104,6 +153,36 @@ int IpamirSolver::solve() {
         if (weight > 0) solver.add_soft({-literal}, weight);
     }
     for (const int32_t literal : assumptions) solver.add_hard({literal});
+    // The kept units as hard clauses, the other kept clauses through the
+    // exchange, which also takes what this solve learns.
+    givenToLastSolve = kept.size();
+    std::vector<int32_t> given;
+    kept.forEach([&](const std::vector<int32_t>& clause) {
+        if (clause.size() == 1) {
+            solver.add_hard(clause);
+            return;
+        }
+        given.insert(given.end(), clause.begin(), clause.end());
+        given.push_back(0);
+    });
+    struct Taking {
+        KeptClauses& kept;
+        std::vector<int32_t> assumed;
+        size_t countLimit;
+    } taking{kept, assumptions, std::max(kKeptCountBase, hardEnds.size())};
+    LearntClauseExchange exchange;
+    exchange.given = given;
+    exchange.lengthLimit = kKeptLengthLimit;
+    exchange.lbdLimit = kKeptLengthLimit;
+    exchange.take = [](void* context, std::span<const int32_t> clause) {
+        Taking& taking = *static_cast<Taking*>(context);
+        taking.kept.keep(clause, taking.assumed, kKeptLengthLimit, taking.countLimit);
+    };
+    exchange.context = &taking;
+    struct ExchangeScope {
+        explicit ExchangeScope(const LearntClauseExchange* exchange) { setLearntClauseExchange(exchange); }
+        ~ExchangeScope() { setLearntClauseExchange(nullptr); }
+    } exchangeScope(keepLearnt ? &exchange : nullptr);
     std::string options = "-satimprove -cores";
     MemoryFile start;
     if (haveModel && modelSatisfiesHardClausesAndAssumptions()) {
@@ -139,7 +218,14 @@ int IpamirSolver::solve() {
             haveModel = true;
             state = result.status == anymaxsat::Status::Optimum ? IpamirState::Optimal : IpamirState::Sat;
             return state == IpamirState::Optimal ? 30 : 20;
-        case anymaxsat::Status::Infeasible: state = IpamirState::Unsat; return 10;
+        case anymaxsat::Status::Infeasible:
+            // The assumptions cannot hold together under the hard clauses.
+            if (keepLearnt) {
+                kept.keep({}, taking.assumed, kKeptLengthLimit, taking.countLimit);
+                hardClausesRefuted = taking.assumed.empty();
+            }
+            state = IpamirState::Unsat;
+            return 10;
         case anymaxsat::Status::Unknown: break;
     }
     state = IpamirState::Input;
@@ -149,6 +235,23 @@ int IpamirSolver::solve() {
 IpamirSolver& solverOf(void* s) { return *static_cast<IpamirSolver*>(s); }
 
 }  // namespace
+
+void ipamirKeepLearntClauses(void* s, bool keep) {
+    IpamirSolver& solver = solverOf(s);
+    solver.keepLearnt = keep;
+    if (!keep) {
+        solver.kept.clear();
+        solver.hardClausesRefuted = false;
+    }
+}
+
+std::vector<std::vector<int32_t>> ipamirKeptClauses(void* s) {
+    std::vector<std::vector<int32_t>> clauses;
+    solverOf(s).kept.forEach([&clauses](const std::vector<int32_t>& clause) { clauses.push_back(clause); });
+    return clauses;
+}
+
+size_t ipamirClausesGivenToLastSolve(void* s) { return solverOf(s).givenToLastSolve; }
 
 extern "C" {
 

@@ -110,6 +110,7 @@ bool CdclRepair::solve(const std::vector<LiteralSpan>& clauses, const BitVector&
         for (const ModelLiteral* l = clause.begin; l != clause.end; ++l)
             buffer.push(toSolverLiteral(satVariableOf[literalVariable(*l)], *l));
         const int32_t before = solver.clauseList.size();
+        ++insertedClauseCount;
         if (!solver.insertClause(buffer)) {
             if (length >= 2)
                 logWarning("this clause cannot be removed any more, because it is shrinked to 1 literal "

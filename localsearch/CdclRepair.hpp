@@ -64,6 +64,10 @@ public:
     Glucose::Solver* satSolver;          // CDCL solver for repairs; may be null until attach
     MaxSatInstance* satInstance;         // instance whose numbering satSolver uses; not owned
     BitVector satModel;                  // model of the last successful repair
+    // Clauses of two or more literals inserted into satSolver by the
+    // repairs so far: what the solver learnt since need not follow from the
+    // hard clauses alone, though the inserted clauses are gone again.
+    uint64_t insertedClauseCount = 0;
     // The solver of the repairs when the run had none to hand over.
     std::unique_ptr<Glucose::Solver> ownedSatSolver;
     // Per search variable, its solver variable (through the original index

@@ -20,6 +20,7 @@
 #include "pipeline/GreedyAssignment.hpp"
 #include "pipeline/HeapRelease.hpp"
 #include "pipeline/ImprovedAssignment.hpp"
+#include "pipeline/LearntClauseExchange.hpp"
 #include "instance/LabelPolish.hpp"
 #include "pipeline/ProcessEnd.hpp"
 #include "pipeline/Restoration.hpp"
@@ -507,6 +508,10 @@ void runPipeline(const std::string& instanceFile, SolveRun& run, RunOutcome* out
         }
     }
 
+    // A library's caller may hand clauses to the phases' solver.
+    if (const LearntClauseExchange* exchange = learntClauseExchange(); exchange != nullptr && run.satSolver != nullptr)
+        giveLearntClauses(*run.satSolver, checkInstance, *exchange);
+
     // The SAT-based phases report models of the run's solver; the
     // improvement phase on a solver of its own hands them over only.
     if (run.phases.any()) {
@@ -554,6 +559,17 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, Instan
     try {
         runPipeline(instanceFile, *run, &result.outcome, read);
     } catch (const RunEnded&) {
+    }
+    if (const LearntClauseExchange* exchange = learntClauseExchange(); exchange != nullptr && run->satSolver != nullptr) {
+        // Not after a repair that lent the run's solver clauses of the search.
+        uint64_t inserted = 0;
+        if (run->srSearch != nullptr && run->srSearch->cdclRepair.satSolver == run->satSolver.get())
+            inserted += run->srSearch->cdclRepair.insertedClauseCount;
+        if (run->weightingSearch != nullptr && run->weightingSearch->cdclRepair.satSolver == run->satSolver.get())
+            inserted += run->weightingSearch->cdclRepair.insertedClauseCount;
+        const MaxSatInstance& solverInstance =
+            run->originalInstance.originalToInternal.empty() ? run->workingInstance : run->originalInstance;
+        if (inserted == 0) takeLearntClauses(*run->satSolver, solverInstance, *exchange);
     }
     // The handler's pointer must not outlive the search, nor the
     // improvements' sources the run.

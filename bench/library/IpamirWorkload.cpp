@@ -1,6 +1,7 @@
-// An incremental IPAMIR workload of 200 solves, run twice: once on one
+// An incremental IPAMIR workload of 200 solves, run three times: on one
 // solver that keeps its state between solves (the best assignment as the
-// next start), once afresh (a new solver given every clause again for each
+// next start, and the clauses its solves learnt), on one that keeps the
+// start only, and afresh (a new solver given every clause again for each
 // solve). Between solves the workload adds hard clauses and soft literals,
 // changes weights and assumes activation literals, the way applications
 // of the incremental track use the interface.
@@ -8,12 +9,12 @@
 //   ipamir_workload [SOLVES] [SEED] [OUT_PREFIX]
 //
 // Every answer is checked here: its cost recomputed from the clauses and
-// the assumptions, every hard clause satisfied, both runs with the same
-// optimum. The last solve's instance (assumptions as unit clauses) and
-// The last solve with a solution has its instance (assumptions as unit
-// clauses) and answer written to OUT_PREFIX.wcnf and OUT_PREFIX.out for
-// tools/check-result. Prints the total time of each run's solves (with
-// the calls that hand over the clauses).
+// the assumptions, every hard clause satisfied, all runs with the same
+// answers. The last solve with a solution has its instance (assumptions as
+// unit clauses) and answer, of the run that keeps the learnt clauses,
+// written to OUT_PREFIX.wcnf and OUT_PREFIX.out for tools/check-result.
+// Prints the total time of each run's solves (with the calls that hand over
+// the clauses) and how many clauses the last solve was given.
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "api/IpamirLearntClauses.hpp"
 #include "ipamir.h"
 
 namespace {
@@ -102,10 +104,17 @@ void give(void* solver, const Step& step) {
     for (const auto& [l, w] : step.soft) ipamir_add_soft_lit(solver, l, w);
 }
 
-std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& seconds, const std::string& outPrefix) {
+// How a run treats its solver: a new one for each solve, or one for all
+// that keeps the start only or also the learnt clauses.
+enum class Keep { Nothing, Start, StartAndClauses };
+
+std::vector<Answer> run(const std::vector<Step>& steps, Keep keeping, double& seconds, const std::string& outPrefix,
+                        size_t& lastGiven) {
     std::vector<Answer> answers;
     Instance instance;
+    const bool keep = keeping != Keep::Nothing;
     void* kept = keep ? ipamir_init() : nullptr;
+    if (kept != nullptr) ipamirKeepLearntClauses(kept, keeping == Keep::StartAndClauses);
     seconds = 0;
     for (size_t s = 0; s < steps.size(); ++s) {
         const auto start = std::chrono::steady_clock::now();
@@ -114,12 +123,14 @@ std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& secon
         void* solver = kept;
         if (!keep) {
             solver = ipamir_init();
+            ipamirKeepLearntClauses(solver, false);
             for (size_t t = 0; t <= s; ++t) give(solver, steps[t]);
         } else {
             give(solver, steps[s]);
         }
         for (const int32_t l : steps[s].assumptions) ipamir_assume(solver, l);
         const int code = ipamir_solve(solver);
+        lastGiven = ipamirClausesGivenToLastSolve(solver);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         uint64_t cost = 0;
         if (code == 30 || code == 20) cost = checkedCost(solver, instance, steps[s].assumptions);
@@ -148,6 +159,18 @@ std::vector<Answer> run(const std::vector<Step>& steps, bool keep, double& secon
     return answers;
 }
 
+bool sameAnswers(const std::vector<Answer>& a, const std::vector<Answer>& b, const char* name) {
+    for (size_t s = 0; s < a.size(); ++s) {
+        if (a[s].code != b[s].code || (a[s].code == 30 && a[s].cost != b[s].cost)) {
+            std::fprintf(stderr, "WRONG RESULT: solve %zu: %s %d/%llu, afresh %d/%llu\n", s, name, a[s].code,
+                         static_cast<unsigned long long>(a[s].cost), b[s].code,
+                         static_cast<unsigned long long>(b[s].cost));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,22 +178,20 @@ int main(int argc, char** argv) {
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
     const std::string outPrefix = argc > 3 ? argv[3] : "";
     const std::vector<Step> steps = workload(solves, seed);
-    double keptSeconds = 0, freshSeconds = 0;
-    const std::vector<Answer> fresh = run(steps, false, freshSeconds, "");
-    const std::vector<Answer> kept = run(steps, true, keptSeconds, outPrefix);
+    double clausesSeconds = 0, startSeconds = 0, freshSeconds = 0;
+    size_t given = 0, unused = 0;
+    const std::vector<Answer> fresh = run(steps, Keep::Nothing, freshSeconds, "", unused);
+    const std::vector<Answer> start = run(steps, Keep::Start, startSeconds, "", unused);
+    const std::vector<Answer> clauses = run(steps, Keep::StartAndClauses, clausesSeconds, outPrefix, given);
+    if (!sameAnswers(start, fresh, "start kept") || !sameAnswers(clauses, fresh, "clauses kept")) return 1;
     int optimal = 0, unsat = 0;
-    for (size_t s = 0; s < kept.size(); ++s) {
-        if (kept[s].code != fresh[s].code || (kept[s].code == 30 && kept[s].cost != fresh[s].cost)) {
-            std::fprintf(stderr, "WRONG RESULT: solve %zu: kept %d/%llu, afresh %d/%llu\n", s, kept[s].code,
-                         static_cast<unsigned long long>(kept[s].cost), fresh[s].code,
-                         static_cast<unsigned long long>(fresh[s].cost));
-            return 1;
-        }
-        optimal += kept[s].code == 30;
-        unsat += kept[s].code == 10;
+    for (const Answer& answer : clauses) {
+        optimal += answer.code == 30;
+        unsat += answer.code == 10;
     }
-    std::printf("%d solves (%d optimal, %d unsatisfiable), the same answers both ways\n", solves, optimal, unsat);
-    std::printf("state kept: %.2f s, afresh: %.2f s (kept/afresh %.3f)\n", keptSeconds, freshSeconds,
-                keptSeconds / freshSeconds);
+    std::printf("%d solves (%d optimal, %d unsatisfiable), the same answers every way\n", solves, optimal, unsat);
+    std::printf("start and learnt clauses kept: %.2f s, start kept: %.2f s, afresh: %.2f s (clauses/start %.3f)\n",
+                clausesSeconds, startSeconds, freshSeconds, clausesSeconds / startSeconds);
+    std::printf("the last solve was given %zu kept clauses\n", given);
     return 0;
 }

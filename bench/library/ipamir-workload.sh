@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The incremental IPAMIR workload: 200 solves with the state kept against
-# afresh (bench/library/IpamirWorkload.cpp), the last answer checked by
+# The incremental IPAMIR workload: 200 solves with the state kept (the
+# start and the learnt clauses, or the start only) against afresh
+# (bench/library/IpamirWorkload.cpp), the last answer checked by
 # tools/check-result.
 #   bash bench/library/ipamir-workload.sh BUILD [SOLVES] [SEED]
 set -euo pipefail
