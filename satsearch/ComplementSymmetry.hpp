@@ -11,7 +11,9 @@
 // Only instances without hard clauses and without fixed values are
 // recognised (hard clauses held in the solver could break the symmetry
 // where the working instance no longer shows them). The soft clauses must
-// map onto their negations one to one with equal weights, as a multiset.
+// map onto their negations one to one with equal weights, as a multiset
+// (a clause holding a literal twice may leave an instance unrecognised: the
+// quick first test counts occurrences as the clauses hold them).
 
 #include "instance/MaxSatInstance.hpp"
 
