@@ -46,7 +46,7 @@ TEST(ComplementSymmetry, RecognisesExactlyTheSymmetricInstances) {
         EXPECT_EQ(complementSymmetric(instance), c.symmetric) << c.name;
     }
     // A fixed value breaks it: the result keeps that value.
-    MaxSatInstance fixed = buildInstance(2, kTop, symmetryCases()[0].clauses);
+    MaxSatInstance fixed = buildInstance(3, kTop, symmetryCases()[0].clauses);
     fixed.fixedValues[0] = 1;
     EXPECT_FALSE(complementSymmetric(fixed));
 }
