@@ -137,6 +137,7 @@ void CoreGuidedPhase::runBoostedSearch() {
         // so it stays within the bound the encoding was planned for.
         const uint64_t bound = upperBound_ - boostedBase_ - 1;
         boundAssumptions_.clear();
+        for (const Glucose::Literal a : fixedAssumptions()) boundAssumptions_.push(a);
         boosted_.appendBoundAssumptions(std::min(bound, boosted_.plannedBound()), boundAssumptions_);
         const uint64_t before = upperBound_;
         const Glucose::TruthValue answer = solve(

@@ -56,6 +56,7 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
     // Soft clauses with the same literal (duplicate units) are one entry.
     for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weightOf(instance_, i), -1, 0);
     initialiseThreshold();
+    breakComplementSymmetry();
 }
 
 uint64_t CoreGuidedPhase::reportedLowerBound() const {
@@ -137,7 +138,7 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     const uint64_t startSoft = bestSoft_;
     const uint64_t solvesBefore = solveCount;
     const uint64_t coresBefore = coreCount;
-    if (bestSoft_ != SoftLiterals::kInfeasible) soft_.setPhases(instance_, best_, solver_);
+    if (bestSoft_ != SoftLiterals::kInfeasible) setPhasesFrom(best_);
 
     if (!solver_.consistent) noteRefuted();
     // A turn after cores that ran out of time ends with the linear search

@@ -67,6 +67,10 @@ struct CoreGuidedSettings {
     // its second half when the gap is at most an eighth of the upper bound,
     // else its last quarter.
     bool coreBoostedSearch = true;
+    // On an instance whose cost is the same for every assignment and its
+    // complement (ComplementSymmetry.hpp), every solve assumes one variable
+    // true.
+    bool breakComplementSymmetry = true;
     // Every other turn is such a linear search, stalled or not, and a turn
     // of cores ends after this many cores (0: no limit): to exercise the
     // linear search on instances the cores alone settle at once.
@@ -122,6 +126,9 @@ public:
     uint64_t encodingClauses = 0;               // clauses of all totalizers
     uint64_t linearTurns = 0;                   // turns of the core-boosted linear search
     uint64_t linearModels = 0;                  // cheaper models it found
+    // The variable of the working instance assumed true by complement
+    // symmetry, or -1.
+    int32_t symmetryVariable() const { return symmetryVariable_; }
 
 private:
     // An assumption literal with its weight; totalizer >= 0 when it is
@@ -185,6 +192,17 @@ private:
     // Records that a core took `weight` from `entry`.
     void noteTaken(const Entry& entry, uint64_t weight);
 
+    // --- ComplementSymmetry.cpp: the assumption of a symmetric instance ---
+    // Chooses symmetryLiteral_ when the instance and the solver allow it.
+    void breakComplementSymmetry();
+    // The solver's phases from `assignment`, or from its complement when
+    // that agrees with the symmetry assumption.
+    void setPhasesFrom(const BitVector& assignment);
+    // The assumptions every solve starts with: the symmetry literal or none.
+    std::span<const Glucose::Literal> fixedAssumptions() const {
+        return {&symmetryLiteral_, symmetryVariable_ >= 0 ? size_t{1} : size_t{0}};
+    }
+
     // --- CoreMinimization.cpp (through minimizeCore) ---
     void minimizeCurrentCore();
 
@@ -223,6 +241,9 @@ private:
     // hardening, under which the cores found since hold.
     uint64_t upperBound_ = SoftLiterals::kInfeasible;
     CoreMinimizer minimizer_;
+    int32_t symmetryVariable_ = -1;
+    Glucose::Literal symmetryLiteral_ = Glucose::undefinedLiteral;
+    BitVector phaseSource_;
 
     // The core-boosted linear search: its encoding over the entries as they
     // were at lowerBound_ == boostedBase_, and whether the next turn is one.

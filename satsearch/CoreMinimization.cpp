@@ -24,12 +24,17 @@ void CoreMinimizer::keepFailed(const Glucose::Solver& solver, const std::vector<
 }
 
 void CoreMinimizer::minimize(Glucose::Solver& solver, std::vector<Glucose::Literal>& core,
-                             const CoreMinimizationBudget& budget, int64_t deadlineMilliseconds, uint64_t& solves) {
+                             const CoreMinimizationBudget& budget, int64_t deadlineMilliseconds, uint64_t& solves,
+                             std::span<const Glucose::Literal> fixed) {
+    const auto solveUnder = [&](const std::vector<Glucose::Literal>& literals, uint64_t conflicts) {
+        assumed_.assign(fixed.begin(), fixed.end());
+        assumed_.insert(assumed_.end(), literals.begin(), literals.end());
+        ++solves;
+        return solveWithinBudget(solver, assumed_, conflicts, deadlineMilliseconds);
+    };
     for (uint32_t round = 0; round < budget.trimRounds && core.size() > 1 && timeLeft(deadlineMilliseconds);
          ++round) {
-        const Glucose::TruthValue answer =
-            solveWithinBudget(solver, core, budget.trimConflicts, deadlineMilliseconds);
-        ++solves;
+        const Glucose::TruthValue answer = solveUnder(core, budget.trimConflicts);
         if (answer != Glucose::truthFalse || !solver.consistent) return;
         candidate_ = core;
         keepFailed(solver, candidate_, core);
@@ -41,9 +46,7 @@ void CoreMinimizer::minimize(Glucose::Solver& solver, std::vector<Glucose::Liter
         candidate_.clear();
         for (size_t k = 0; k < core.size(); ++k)
             if (k != i) candidate_.push_back(core[k]);
-        const Glucose::TruthValue answer =
-            solveWithinBudget(solver, candidate_, budget.reduceConflicts, deadlineMilliseconds);
-        ++solves;
+        const Glucose::TruthValue answer = solveUnder(candidate_, budget.reduceConflicts);
         if (answer == Glucose::truthFalse) {
             if (!solver.consistent) return;
             // A subset of the candidate in its order: the literals before

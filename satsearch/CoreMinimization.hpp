@@ -11,11 +11,14 @@
 //    solve under the rest; unsatisfiable gives the smaller core of that
 //    answer, anything else (a model, the budget) keeps the literal. Only
 //    for cores up to a size limit.
+// Fixed assumptions (given apart) hold in every solve and are never dropped:
+// the result is a core under them.
 // A step that runs out of budget or time leaves the core as it stands, so
 // the result is always a core. The solver becoming inconsistent (the hard
 // clauses refuted) ends the minimization; the caller sees solver.consistent.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "sat/Solver.hpp"
@@ -31,9 +34,10 @@ class CoreMinimizer {
 public:
     // Shrinks `core` in place; every solve ends at `deadlineMilliseconds` of
     // the run's clock or at a stop request at the latest. The solves' count
-    // is added to `solves`.
+    // is added to `solves`. Every solve assumes `fixed` first.
     void minimize(Glucose::Solver& solver, std::vector<Glucose::Literal>& core,
-                  const CoreMinimizationBudget& budget, int64_t deadlineMilliseconds, uint64_t& solves);
+                  const CoreMinimizationBudget& budget, int64_t deadlineMilliseconds, uint64_t& solves,
+                  std::span<const Glucose::Literal> fixed = {});
 
 private:
     // Keeps those of `candidate` whose negation the solver reports failed.
@@ -42,4 +46,5 @@ private:
 
     std::vector<Glucose::Literal> failed_;
     std::vector<Glucose::Literal> candidate_;
+    std::vector<Glucose::Literal> assumed_;  // fixed then candidate
 };

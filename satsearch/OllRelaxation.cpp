@@ -79,7 +79,7 @@ void CoreGuidedPhase::readCore() {
 void CoreGuidedPhase::minimizeCurrentCore() {
     coreLiterals_.clear();
     for (const uint32_t e : core_) coreLiterals_.push_back(entries_[e].assumed);
-    minimizer_.minimize(solver_, coreLiterals_, CoreMinimizationBudget{}, deadline_, solveCount);
+    minimizer_.minimize(solver_, coreLiterals_, CoreMinimizationBudget{}, deadline_, solveCount, fixedAssumptions());
     if (!solver_.consistent) {
         noteRefuted();
         return;
@@ -158,10 +158,12 @@ bool CoreGuidedPhase::relaxPendingCores() {
 }
 
 void CoreGuidedPhase::exhaust(size_t e) {
-    Glucose::Literal assumption[1];
+    // The entry, after the symmetry literal when there is one.
+    Glucose::Literal assumption[2] = {symmetryLiteral_, Glucose::undefinedLiteral};
+    const size_t first = fixedAssumptions().size() == 0 ? 1 : 0;
     while (timeLeft() && !givenUp_) {
-        assumption[0] = entries_[e].assumed;
-        if (solve(assumption, kExhaustionConflicts) != Glucose::truthFalse || refuted_) return;
+        assumption[1] = entries_[e].assumed;
+        if (solve(std::span<const Glucose::Literal>(assumption + first, 2 - first), kExhaustionConflicts) != Glucose::truthFalse || refuted_) return;
         ++exhaustedSteps;
         noteTaken(entries_[e], entries_[e].weight);
         lowerBound_ += entries_[e].weight;

@@ -43,7 +43,8 @@ void CoreGuidedPhase::collectAssumptions() {
     // heavy entries are set before the light ones and propagate into them.
     std::stable_sort(order_.begin(), order_.end(),
                      [this](uint32_t a, uint32_t b) { return entries_[a].weight > entries_[b].weight; });
-    assumptions_.clear();
+    const std::span<const Glucose::Literal> fixed = fixedAssumptions();
+    assumptions_.assign(fixed.begin(), fixed.end());
     for (const uint32_t e : order_) assumptions_.push_back(entries_[e].assumed);
 }
 
