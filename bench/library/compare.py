@@ -71,7 +71,10 @@ def finish(process, started, report):
 
 
 def checked_cost(instance, output_path):
-    result = subprocess.run([CHECK, "--quiet", instance, output_path], capture_output=True, text=True)
+    # A run that found no assignment within its flips agrees with another
+    # such run (cost "none"); one that prints a solution is checked.
+    result = subprocess.run([CHECK, "--quiet", "--allow-no-solution", instance, output_path], capture_output=True,
+                            text=True)
     if result.returncode != 0:
         return None, (result.stdout + result.stderr).strip()
     with open(output_path) as f:
