@@ -259,6 +259,37 @@ TEST(LibrarySolver, BadInputIsAnErrorAndLeavesTheSolverUsable) {
     std::remove(badByte.c_str());
 }
 
+// The option words are separated by any white space of the "C" locale: a
+// word and its value that stayed together would be an unknown flag, and
+// the range error names the value only when it was split off.
+TEST(LibrarySolver, OptionWordsSplitAtEveryWhiteSpace) {
+    struct SplitCase {
+        const char* words;
+        const char* error;  // nullptr: accepted
+    };
+    const std::vector<SplitCase> cases = {
+        {"", nullptr},
+        {" \t\n\v\f\r", nullptr},
+        {"-seed 4", nullptr},
+        {"\t-seed\t4\n", nullptr},
+        {"-seed\v4\f-maxit\r\n3", nullptr},
+        {"  -calcinitsol\t7  ", "value 7 for option calcinitsol"},
+        {"-calcinitsol\n7\n-seed 4", "value 7 for option calcinitsol"},
+        {"-seed4", "unknown flag -seed4"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.words)));
+        anymaxsat::Solver solver;
+        try {
+            solver.set_options(c.words);
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+        } catch (const anymaxsat::Error& error) {
+            ASSERT_NE(c.error, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(LibrarySolver, WeightZeroDropsTheSoftClause) {
     anymaxsat::Solver solver;
     solver.add_soft({1}, 0);
