@@ -1,5 +1,7 @@
 #include "api/OptionWords.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "anymaxsat/anymaxsat.hpp"
@@ -111,6 +113,18 @@ std::vector<std::string> splitOptionWords(const std::string& text) {
         i = end;
     }
     return words;
+}
+
+void prepareOptionWords() {
+    static std::atomic<bool> prepared{false};
+    if (prepared.load(std::memory_order_acquire)) return;
+    // A Solver that a static initialiser makes may come before the options
+    // themselves, which register as they are made (cdclmode last): the
+    // table then waits for its first use.
+    const std::vector<Option*>& registry = Solvers::optionRegistry();
+    if (std::find(registry.begin(), registry.end(), &Solvers::cdclmode) == registry.end()) return;
+    optionTable();
+    prepared.store(true, std::memory_order_release);
 }
 
 void checkOptionWords(const std::vector<std::string>& words) {

@@ -298,7 +298,7 @@ void applyLimits(const Limits& limits) {
 
 }  // namespace
 
-Solver::Solver() : state_(std::make_unique<State>()) {}
+Solver::Solver() : state_(std::make_unique<State>()) { prepareOptionWords(); }
 Solver::~Solver() = default;
 Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;

@@ -46,6 +46,18 @@ void expectOptimal(const TestInstance& instance, const anymaxsat::Result& result
     EXPECT_LE(result.lower_bound, result.cost);
 }
 
+// A Solver made by a static initialiser of this file, which runs before
+// those of the library linked after it: its options do not exist yet when
+// it is made, and it takes options and solves later all the same.
+anymaxsat::Solver madeBeforeTheOptions;
+
+TEST(LibrarySolver, ASolverMadeBeforeTheOptionsSolves) {
+    const TestInstance instance{3, {{{1, 2}, 0}, {{-1, 3}, 0}, {{-1}, 2}, {{-2}, 3}, {{-3}, 1}}};
+    addTo(madeBeforeTheOptions, instance);
+    expectOptimal(instance, solveWith(madeBeforeTheOptions, "-seed 4 -satimprove"));
+    EXPECT_THROW(madeBeforeTheOptions.set_options("-nosuchoption"), anymaxsat::Error);
+}
+
 TEST(LibrarySolver, RandomInstancesReachTheOptimum) {
     std::mt19937 random(11);
     for (int round = 0; round < 30; ++round) {
