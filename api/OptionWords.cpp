@@ -1,8 +1,8 @@
 #include "api/OptionWords.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
-#include <mutex>
-#include <sstream>
 
 #include "anymaxsat/anymaxsat.hpp"
 #include "options/CommandLine.hpp"
@@ -42,10 +42,11 @@ struct OptionTable {
     std::vector<std::unique_ptr<Option>> defaults;
 };
 
+// Built on first use (a static's initialisation: once, and again at the
+// next use when it threw).
 const OptionTable& optionTable() {
-    static OptionTable table;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static const OptionTable table = [] {
+        OptionTable table;
         // The table lists the instance file among its entries; the library
         // takes none, so a placeholder fills its place and is left out.
         static Solvers::OrderedOption* placeholder = new Solvers::OrderedOption("INSTANCEFILE", "", "solver", "");
@@ -58,7 +59,8 @@ const OptionTable& optionTable() {
         for (auto& option : table.defaults)
             if (option->name == Solvers::preproc.name) dynamic_cast<Solvers::BoolOption&>(*option).value = true;
         Solvers::optionRegistry().clear();
-    });
+        return table;
+    }();
     return table;
 }
 
@@ -97,10 +99,32 @@ void parseWords(const std::vector<Option*>& options, const std::vector<std::stri
 }  // namespace
 
 std::vector<std::string> splitOptionWords(const std::string& text) {
-    std::istringstream stream(text);
+    // The white space of the "C" locale separates the words.
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
+    for (size_t i = 0; i < text.size();) {
+        if (space(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !space(text[end])) ++end;
+        words.emplace_back(text, i, end - i);
+        i = end;
+    }
     return words;
+}
+
+void prepareOptionWords() {
+    static std::atomic<bool> prepared{false};
+    if (prepared.load(std::memory_order_acquire)) return;
+    // A Solver that a static initialiser makes may come before the options
+    // themselves, which register as they are made (cdclmode last): the
+    // table then waits for its first use.
+    const std::vector<Option*>& registry = Solvers::optionRegistry();
+    if (std::find(registry.begin(), registry.end(), &Solvers::cdclmode) == registry.end()) return;
+    optionTable();
+    prepared.store(true, std::memory_order_release);
 }
 
 void checkOptionWords(const std::vector<std::string>& words) {

@@ -12,6 +12,14 @@
 
 std::vector<std::string> splitOptionWords(const std::string& text);
 
+// Builds the table of the options and their defaults that checking and
+// applying use, once per process (later calls return at once). The table
+// lives to the end of the process: built with the first Solver, before the
+// caller loads its clauses, it sits below what the loading allocates and
+// frees, instead of among the holes that loading leaves in the heap, where
+// its blocks would split the free space that a solve then grows into.
+void prepareOptionWords();
+
 // anymaxsat::Error naming the option when a word is refused: an unknown
 // option, a value the option refuses (with the option's own message), a
 // word that is no option, a help option, or -mse.

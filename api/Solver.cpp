@@ -35,7 +35,8 @@ namespace anymaxsat {
 namespace {
 
 // The option table and the run state are process-wide: one solve at a time.
-std::mutex processSolve;
+// Raised while a solve runs.
+std::atomic<bool> processSolving{false};
 
 // How often the watcher of a solve looks at the interrupt, the terminate
 // callback and the time limit.
@@ -297,7 +298,7 @@ void applyLimits(const Limits& limits) {
 
 }  // namespace
 
-Solver::Solver() : state_(std::make_unique<State>()) {}
+Solver::Solver() : state_(std::make_unique<State>()) { prepareOptionWords(); }
 Solver::~Solver() = default;
 Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;
@@ -349,11 +350,13 @@ void Solver::interrupt() { state_->interrupted.store(true); }
 
 Result Solver::solve() {
     State& state = *state_;
-    std::unique_lock<std::mutex> solving(processSolve, std::try_to_lock);
-    if (!solving.owns_lock())
+    if (processSolving.exchange(true, std::memory_order_acquire))
         throw BusyError(
             "another solve is running in this process: the solver's state is process-wide, so solves run one at a "
             "time");
+    struct EndSolving {
+        ~EndSolving() { processSolving.store(false, std::memory_order_release); }
+    } endSolving;
     // The interrupt flag is cleared when the solve ends, whatever happens.
     struct ClearInterrupt {
         State& state;

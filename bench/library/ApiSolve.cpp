@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,28 +24,79 @@
 
 namespace {
 
-// Reads a (gzipped) WCNF file token by token into the solver.
+// The lines of a (gzipped) file, read in pieces of a fixed buffer.
+class Lines {
+public:
+    explicit Lines(gzFile file) : file_(file), buffer_(1 << 16) {}
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (at_ == filled_) {
+                const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+                if (got <= 0) return !line.empty();
+                at_ = 0;
+                filled_ = static_cast<size_t>(got);
+            }
+            const size_t start = at_;
+            while (at_ < filled_ && buffer_[at_] != '\n') ++at_;
+            line.append(buffer_.data() + start, at_ - start);
+            if (at_ < filled_) {
+                ++at_;
+                return true;
+            }
+        }
+    }
+
+private:
+    gzFile file_;
+    std::vector<char> buffer_;
+    size_t at_ = 0, filled_ = 0;
+};
+
+void skipSpace(const char*& p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+}
+
+// The unsigned number at p (false when there is none), p moved past it.
+bool readUnsigned(const char*& p, uint64_t& value) {
+    skipSpace(p);
+    if (*p < '0' || *p > '9') return false;
+    value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+    return true;
+}
+
+bool readLiteral(const char*& p, int32_t& literal) {
+    skipSpace(p);
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t magnitude = 0;
+    if (!readUnsigned(p, magnitude)) return false;
+    literal = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    return true;
+}
+
+// Reads a (gzipped) WCNF file line by line into the solver.
 bool loadIntoSolver(const char* path, anymaxsat::Solver& solver) {
     gzFile file = gzopen(path, "rb");
     if (file == nullptr) return false;
+    Lines lines(file);
     std::string line;
-    std::vector<char> buffer(1 << 16);
     uint64_t top = 0;
     bool topStated = false;
     std::vector<int32_t> clause;
-    while (gzgets(file, buffer.data(), static_cast<int>(buffer.size())) != nullptr) {
-        line = buffer.data();
-        while (!line.empty() && line.back() != '\n' && !gzeof(file)) {
-            if (gzgets(file, buffer.data(), static_cast<int>(buffer.size())) == nullptr) break;
-            line += buffer.data();
-        }
+    while (lines.next(line)) {
         const char* p = line.c_str();
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p == 'c' || *p == '\n' || *p == '\0') continue;
+        skipSpace(p);
+        if (*p == 'c' || *p == '\0') continue;
         if (*p == 'p') {
-            unsigned long long vars = 0, clauses = 0, stated = 0;
-            const int n = std::sscanf(p, "p wcnf %llu %llu %llu", &vars, &clauses, &stated);
-            if (n == 3) {
+            // "p wcnf VARS CLAUSES TOP" states the hard weight.
+            p += 1;
+            skipSpace(p);
+            if (std::strncmp(p, "wcnf", 4) != 0) continue;
+            p += 4;
+            uint64_t vars = 0, clauses = 0, stated = 0;
+            if (readUnsigned(p, vars) && readUnsigned(p, clauses) && readUnsigned(p, stated)) {
                 top = stated;
                 topStated = true;
             }
@@ -52,22 +104,15 @@ bool loadIntoSolver(const char* path, anymaxsat::Solver& solver) {
         }
         bool hard = false;
         uint64_t weight = 0;
-        char* end = nullptr;
         if (*p == 'h') {
             hard = true;
             ++p;
         } else {
-            weight = std::strtoull(p, &end, 10);
-            p = end;
+            readUnsigned(p, weight);
             hard = topStated && weight == top;
         }
         clause.clear();
-        for (;;) {
-            const long literal = std::strtol(p, &end, 10);
-            if (end == p || literal == 0) break;
-            clause.push_back(static_cast<int32_t>(literal));
-            p = end;
-        }
+        for (int32_t literal = 0; readLiteral(p, literal) && literal != 0;) clause.push_back(literal);
         if (hard)
             solver.add_hard(clause);
         else
@@ -85,10 +130,16 @@ int main(int argc, char** argv) {
     std::string options;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--memory") == 0) memory = true;
-        else if (std::strcmp(argv[i], "--flips") == 0 && i + 1 < argc) flips = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "--options") == 0 && i + 1 < argc) options = argv[++i];
-        else path = argv[i];
+        if (std::strcmp(argv[i], "--memory") == 0) {
+            memory = true;
+        } else if (std::strcmp(argv[i], "--flips") == 0 && i + 1 < argc) {
+            const char* text = argv[++i];
+            readUnsigned(text, flips);
+        } else if (std::strcmp(argv[i], "--options") == 0 && i + 1 < argc) {
+            options = argv[++i];
+        } else {
+            path = argv[i];
+        }
     }
     if (path == nullptr) {
         std::fprintf(stderr, "usage: api_solve [--memory] [--flips N] [--options WORDS] FILE\n");

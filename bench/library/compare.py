@@ -3,6 +3,7 @@
 
 Usage: bench/library/compare.py BUILD DIR [--flips N] [--options SET]...
                                 [--only NAME...] [--from K] [--cap SECONDS]
+                                [--repeat K]
 
 For every instance of DIR (the files MANIFEST.tsv lists, else every *.wcnf*
 file) and every option set (default: the default options and "-search 1"),
@@ -17,7 +18,9 @@ Every output goes through tools/check-result; the costs of the three must
 agree. --cap ends every run after SECONDS (without -timeout the CDCL start
 of a hard instance is not bounded); a pair whose program run hits the cap
 is reported as capped and not compared. --from K starts at the K-th
-instance (1-based). Printed per run: the costs, the program's wall time and peak RSS, the
+instance (1-based). The program and the API from memory run side by side
+--repeat times (default 3), every output checked; the times and peaks shown
+are the medians. Printed per run: the costs, the program's wall time and peak RSS, the
 API's solve() time, wall time and peak RSS (memory mode), and the ratios.
 Exit status 1 when a result is rejected or a cost differs.
 """
@@ -25,6 +28,7 @@ Exit status 1 when a result is rejected or a cost differs.
 import argparse
 import glob
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -71,7 +75,10 @@ def finish(process, started, report):
 
 
 def checked_cost(instance, output_path):
-    result = subprocess.run([CHECK, "--quiet", instance, output_path], capture_output=True, text=True)
+    # A run that found no assignment within its flips agrees with another
+    # such run (cost "none"); one that prints a solution is checked.
+    result = subprocess.run([CHECK, "--quiet", "--allow-no-solution", instance, output_path], capture_output=True,
+                            text=True)
     if result.returncode != 0:
         return None, (result.stdout + result.stderr).strip()
     with open(output_path) as f:
@@ -88,6 +95,7 @@ def main():
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--from", dest="first", type=int, default=1)
     parser.add_argument("--cap", type=int, default=0)
+    parser.add_argument("--repeat", type=int, default=3)
     args = parser.parse_args()
     option_sets = args.options or ["", "-search 1"]
     if args.cap > 0:
@@ -107,27 +115,51 @@ def main():
             if args.only and not any(o in name for o in args.only):
                 continue
             for options in option_sets:
-                outputs = {k: os.path.join(work, k) for k in ("program", "read", "memory")}
-                with open(outputs["program"], "w") as p_out, open(outputs["memory"], "w") as m_out:
-                    p = start([program, "-maxit", str(args.flips)] + options.split() + [instance], p_out)
-                    m = start([driver, "--memory", "--flips", str(args.flips), "--options", options, instance], m_out)
-                    program_wall, program_rss = finish(*p)
-                    api_wall, api_rss = finish(*m)
-                if p[0].returncode == 124:
+                # The pair runs --repeat times; each figure is the median of
+                # its runs (a run's peak RSS moves by up to 200 KB from one
+                # run to the next: the program's reading thread and the
+                # pages of each binary that the kernel maps around a fault).
+                walls, solves, program_peaks, api_peaks = [], [], [], []
+                kinds = []
+                capped = False
+                for k in range(args.repeat):
+                    outputs = {f"program{k}": os.path.join(work, f"program{k}"),
+                               f"memory{k}": os.path.join(work, f"memory{k}")}
+                    with open(outputs[f"program{k}"], "w") as p_out, open(outputs[f"memory{k}"], "w") as m_out:
+                        p = start([program, "-maxit", str(args.flips)] + options.split() + [instance], p_out)
+                        m = start([driver, "--memory", "--flips", str(args.flips), "--options", options, instance],
+                                  m_out)
+                        program_wall, program_rss = finish(*p)
+                        api_wall, api_rss = finish(*m)
+                    if p[0].returncode == 124:
+                        capped = True
+                        break
+                    with open(outputs[f"memory{k}"]) as f:
+                        solves.append(next((float(l.split()[-1]) for l in f if l.startswith("c solve seconds")), 0.0))
+                    walls.append(program_wall)
+                    program_peaks.append(program_rss)
+                    api_peaks.append(api_rss)
+                    kinds += [(f"program{k}", outputs[f"program{k}"]), (f"memory{k}", outputs[f"memory{k}"])]
+                if capped:
                     print(f"{name[:50]:50} {options or 'default':10} capped after {args.cap} s", flush=True)
                     continue
-                with open(outputs["read"], "w") as r_out:
+                read_output = os.path.join(work, "read")
+                with open(read_output, "w") as r_out:
                     finish(*start([driver, "--flips", str(args.flips), "--options", options, instance], r_out))
+                kinds.append(("read", read_output))
                 costs = []
-                for kind in ("program", "read", "memory"):
-                    cost, problem = checked_cost(instance, outputs[kind])
+                for kind, output in kinds:
+                    cost, problem = checked_cost(instance, output)
                     if cost is None:
                         print(f"WRONG RESULT ({kind}) {name} {options}: {problem}")
                         failures += 1
                     costs.append(cost)
-                with open(outputs["memory"]) as f:
-                    solve_seconds = next((float(l.split()[-1]) for l in f if l.startswith("c solve seconds")), 0.0)
+                program_wall, solve_seconds = statistics.median(walls), statistics.median(solves)
+                program_rss, api_rss = statistics.median(program_peaks), statistics.median(api_peaks)
+                # Shown: the program's, the file read's and the memory mode's.
+                shown = [costs[0], costs[-1], costs[1]]
                 same = len(set(costs)) == 1 and costs[0] is not None
+                costs = shown
                 if not same:
                     failures += 1
                 rows.append((program_wall, solve_seconds, program_rss, api_rss))

@@ -46,6 +46,18 @@ void expectOptimal(const TestInstance& instance, const anymaxsat::Result& result
     EXPECT_LE(result.lower_bound, result.cost);
 }
 
+// A Solver made by a static initialiser of this file, which runs before
+// those of the library linked after it: its options do not exist yet when
+// it is made, and it takes options and solves later all the same.
+anymaxsat::Solver madeBeforeTheOptions;
+
+TEST(LibrarySolver, ASolverMadeBeforeTheOptionsSolves) {
+    const TestInstance instance{3, {{{1, 2}, 0}, {{-1, 3}, 0}, {{-1}, 2}, {{-2}, 3}, {{-3}, 1}}};
+    addTo(madeBeforeTheOptions, instance);
+    expectOptimal(instance, solveWith(madeBeforeTheOptions, "-seed 4 -satimprove"));
+    EXPECT_THROW(madeBeforeTheOptions.set_options("-nosuchoption"), anymaxsat::Error);
+}
+
 TEST(LibrarySolver, RandomInstancesReachTheOptimum) {
     std::mt19937 random(11);
     for (int round = 0; round < 30; ++round) {
@@ -257,6 +269,37 @@ TEST(LibrarySolver, BadInputIsAnErrorAndLeavesTheSolverUsable) {
     }
     std::remove(malformed.c_str());
     std::remove(badByte.c_str());
+}
+
+// The option words are separated by any white space of the "C" locale: a
+// word and its value that stayed together would be an unknown flag, and
+// the range error names the value only when it was split off.
+TEST(LibrarySolver, OptionWordsSplitAtEveryWhiteSpace) {
+    struct SplitCase {
+        const char* words;
+        const char* error;  // nullptr: accepted
+    };
+    const std::vector<SplitCase> cases = {
+        {"", nullptr},
+        {" \t\n\v\f\r", nullptr},
+        {"-seed 4", nullptr},
+        {"\t-seed\t4\n", nullptr},
+        {"-seed\v4\f-maxit\r\n3", nullptr},
+        {"  -calcinitsol\t7  ", "value 7 for option calcinitsol"},
+        {"-calcinitsol\n7\n-seed 4", "value 7 for option calcinitsol"},
+        {"-seed4", "unknown flag -seed4"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.words)));
+        anymaxsat::Solver solver;
+        try {
+            solver.set_options(c.words);
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+        } catch (const anymaxsat::Error& error) {
+            ASSERT_NE(c.error, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(LibrarySolver, WeightZeroDropsTheSoftClause) {
