@@ -140,6 +140,12 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     if (bestSoft_ != SoftLiterals::kInfeasible) soft_.setPhases(instance_, best_, solver_);
 
     if (!solver_.consistent) noteRefuted();
+    if (settings_.harden && settings_.hardenIntoClauses && !refuted_) hardenHeavyEntries();
+    if (settings_.detectAtMostOnes && !refuted_ && !atMostOneDone_) {
+        const uint64_t boundBefore = lowerBound_;
+        detectAtMostOnes();
+        if (lowerBound_ > boundBefore) noteLowerBound();
+    }
     // A turn after cores that ran out of time ends with the linear search
     // (or, alternating, is one).
     const bool boosting = settings_.coreBoostedSearch && !boostedOff_;

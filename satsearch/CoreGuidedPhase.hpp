@@ -57,11 +57,17 @@ struct CoreGuidedSettings {
     // linear search's bound counts them (EncodingLimit.hpp).
     uint64_t instanceLiterals = 0;
     // The techniques on top of plain OLL, each of which can be switched off.
+    // (hardenIntoClauses: hardening adds the unit clauses of
+    // HeavyEntryHardening.cpp as well as its assumptions.)
     bool stratify = true;
     bool weightAwareExtraction = true;
     bool minimizeCores = true;
     bool exhaustCores = true;
     bool harden = true;
+    // Groups of soft clauses of which the hard clauses let at most one hold
+    // (AtMostOneDetection.cpp), found by propagation before the cores.
+    bool detectAtMostOnes = true;
+    bool hardenIntoClauses = true;
     // After a turn whose cores ran out of time, the next turn ends with a
     // linear search over the reformulated objective (CoreBoostedSearch.cpp):
     // its second half when the gap is at most an eighth of the upper bound,
@@ -122,6 +128,8 @@ public:
     uint64_t encodingClauses = 0;               // clauses of all totalizers
     uint64_t linearTurns = 0;                   // turns of the core-boosted linear search
     uint64_t linearModels = 0;                  // cheaper models it found
+    uint64_t atMostOneGroups = 0;               // groups of mutually exclusive soft clauses
+    uint64_t hardenedEntries = 0;               // soft clauses made unit clauses by hardening
 
 private:
     // An assumption literal with its weight; totalizer >= 0 when it is
@@ -169,6 +177,21 @@ private:
     void addEntry(Glucose::Literal assumed, uint64_t weight, int32_t totalizer, uint32_t output);
     bool extendTotalizer(Totalizer& totalizer, uint32_t bound);
     void exhaust(size_t entry);
+
+    // --- HeavyEntryHardening.cpp ---
+    // Soft entries heavier than hardeningSlack() become unit clauses.
+    void hardenHeavyEntries();
+
+    // --- AtMostOneDetection.cpp: groups of mutually exclusive entries ---
+    // Probes the soft entries from where the last turn stopped until the
+    // deadline, relaxing each group found.
+    void detectAtMostOnes();
+    // Propagates `assumed` on a new decision level and lists the entries it
+    // falsifies; false (and none) on a conflict or an assigned literal.
+    bool probeExcluded(Glucose::Literal assumed, std::vector<uint32_t>& falsified);
+    // Relaxes the group in group_: the bound rises by (size - 1) times its
+    // least weight, and "some member holds" becomes an entry.
+    void relaxAtMostOne();
 
     // --- CoreBoostedSearch.cpp: linear search over the reformulated objective ---
     // Runs until the turn's deadline, a proof or a refutation.
@@ -237,6 +260,19 @@ private:
     Glucose::SolverVector<Glucose::Literal> boundAssumptions_;
     std::vector<Glucose::WeightedLiteral> boostedInputs_;
     std::vector<uint32_t> boostedReach_;
+
+    // The detection of at-most-one groups: the soft entries heaviest first,
+    // the next one to probe, and the entries in a group already.
+    bool atMostOneDone_ = false;
+    std::vector<uint32_t> atMostOneOrder_;
+    size_t atMostOneCursor_ = 0;
+    BitVector grouped_;
+    std::vector<uint32_t> probeFalsified_;
+    std::vector<uint32_t> candidates_;
+    std::vector<uint32_t> group_;
+    std::vector<std::vector<uint32_t>> memberFalsified_;
+    Glucose::SolverVector<Glucose::Literal> groupClause_;
+    Glucose::SolverVector<Glucose::Literal> hardenedUnit_;
 
     // Working storage of the solves.
     std::vector<uint32_t> order_;          // entries of the next assumptions, heaviest first
