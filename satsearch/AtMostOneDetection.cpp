@@ -19,7 +19,7 @@
 // The groups are built greedily: each entry in turn, heaviest first, is
 // probed (its assumption propagated on a new decision level); the entries
 // it falsifies (the entry of its negation among them) that are not in a group yet are tried in order of weight,
-// each probed in turn and kept when it excludes every member so far. Every
+// each probed in turn and kept when its probe falsifies every member so far. Every
 // entry is probed as a seed once; the probing stops at the turn's deadline
 // and goes on in the next turn, so that a large instance does not spend its
 // first turn here.
@@ -72,6 +72,7 @@ void CoreGuidedPhase::detectAtMostOnes() {
                          [this](uint32_t a, uint32_t b) { return entries_[a].weight > entries_[b].weight; });
         grouped_.resize(entries_.size(), false);
     }
+    marked_.resize(entries_.size(), false);
     const uint64_t boundBefore = lowerBound_;
     uint32_t probes = 0;
     const auto eligible = [this](uint32_t e) {
@@ -90,23 +91,18 @@ void CoreGuidedPhase::detectAtMostOnes() {
         std::stable_sort(candidates_.begin(), candidates_.end(),
                          [this](uint32_t a, uint32_t b) { return entries_[a].weight > entries_[b].weight; });
         if (candidates_.size() > kCandidatesPerSeed) candidates_.resize(kCandidatesPerSeed);
-        // group_ holds the members; memberFalsified_ what each member's
-        // probe falsified, so that exclusion found either way counts.
+        // A candidate joins when its own probe falsifies every member so far
+        // (the seed's probe has falsified it already): marked_ holds the
+        // entries its probe falsified.
         group_.assign(1, seed);
-        memberFalsified_.assign(1, probeFalsified_);
         for (const uint32_t c : candidates_) {
             ++probes;
             if (!probeExcluded(entries_[c].assumed, probeFalsified_)) continue;
+            for (const uint32_t e : probeFalsified_) marked_.set(e, true);
             bool excludesAll = true;
-            for (size_t m = 0; m < group_.size() && excludesAll; ++m) {
-                const std::vector<uint32_t>& byMember = memberFalsified_[m];
-                excludesAll = std::find(probeFalsified_.begin(), probeFalsified_.end(), group_[m]) !=
-                                  probeFalsified_.end() ||
-                              std::find(byMember.begin(), byMember.end(), c) != byMember.end();
-            }
-            if (!excludesAll) continue;
-            group_.push_back(c);
-            memberFalsified_.push_back(probeFalsified_);
+            for (size_t m = 1; m < group_.size() && excludesAll; ++m) excludesAll = marked_[group_[m]];
+            for (const uint32_t e : probeFalsified_) marked_.set(e, false);
+            if (excludesAll) group_.push_back(c);
         }
         if (group_.size() < 2) continue;
         relaxAtMostOne();
@@ -139,4 +135,5 @@ void CoreGuidedPhase::relaxAtMostOne() {
     ++encodingClauses;
     addEntry(some, weight, -1, 0);
     grouped_.resize(entries_.size(), true);
+    marked_.resize(entries_.size(), false);
 }

@@ -277,7 +277,7 @@ private:
     std::vector<uint32_t> probeFalsified_;
     std::vector<uint32_t> candidates_;
     std::vector<uint32_t> group_;
-    std::vector<std::vector<uint32_t>> memberFalsified_;
+    BitVector marked_;                     // per entry: falsified by the probe at hand
     Glucose::SolverVector<Glucose::Literal> groupClause_;
     Glucose::SolverVector<Glucose::Literal> hardenedUnit_;
 
