@@ -20,9 +20,11 @@
 // probed (its assumption propagated on a new decision level); the entries
 // it falsifies (the entry of its negation among them) that are not in a group yet are tried in order of weight,
 // each probed in turn and kept when its probe falsifies every member so far. Every
-// entry is probed as a seed once; the probing stops at the turn's deadline
-// and goes on in the next turn, so that a large instance does not spend its
-// first turn here.
+// entry is probed as a seed once; the probing takes at most a quarter of a
+// turn and goes on in the next one, so that a large instance does not spend
+// its first turn here, and it ends for good when the first 256 seeds gave
+// no group (an instance with such groups shows them among its first soft
+// clauses, and on one without them the probes only cost time).
 
 #include <algorithm>
 #include <cinttypes>
@@ -37,6 +39,10 @@ namespace {
 constexpr size_t kCandidatesPerSeed = 64;
 // The clock is read every this many probes.
 constexpr uint32_t kProbesPerClockRead = 32;
+// The detection takes at most this fraction of a turn.
+constexpr int64_t kTurnShareDivisor = 4;
+// Seeds probed without any group before the detection ends for good.
+constexpr uint64_t kSeedsWithoutGroup = 256;
 
 }  // namespace
 
@@ -79,10 +85,21 @@ void CoreGuidedPhase::detectAtMostOnes() {
         return e < grouped_.size() && !grouped_[e] && entries_[e].totalizer < 0 && entries_[e].weight > 0 &&
                !excluded_[e];
     };
+    // A quarter of the turn at most, so that the cores keep most of it.
+    const int64_t now = elapsedMilliseconds();
+    const int64_t detectionEnd = now + (deadline_ - now) / kTurnShareDivisor;
     while (atMostOneCursor_ < atMostOneOrder_.size()) {
-        if (++probes % kProbesPerClockRead == 0 && !timeLeft()) break;
+        if (++probes % kProbesPerClockRead == 0 &&
+            (!timeLeft() || elapsedMilliseconds() >= detectionEnd))
+            break;
+        // Where the first seeds show no group, the instance has none to speak of.
+        if (atMostOneGroups == 0 && seedsProbed_ >= kSeedsWithoutGroup) {
+            atMostOneCursor_ = atMostOneOrder_.size();
+            break;
+        }
         const uint32_t seed = atMostOneOrder_[atMostOneCursor_++];
         if (!eligible(seed)) continue;
+        ++seedsProbed_;
         if (!probeExcluded(entries_[seed].assumed, probeFalsified_)) continue;
         candidates_.clear();
         for (const uint32_t e : probeFalsified_)

@@ -26,10 +26,13 @@
 // than the best only, so the bound proved is min(lowerBound, bestCost),
 // and lowerBound >= bestCost proves the best optimal.
 //
-// The phase adds only implications into fresh variables (the totalizers),
-// so the solver's models restricted to the instance's variables stay the
-// models of the hard clauses, and the search's repairs and the restoration
-// share the solver unchanged. Costs inside the phase are soft costs; reported
+// The phase adds only implications into fresh variables (the totalizers,
+// the at-most-one groups), so the solver's models restricted to the
+// instance's variables stay the models of the hard clauses, and the
+// search's repairs and the restoration share the solver; the one exception,
+// hardening into unit clauses (HeavyEntryHardening.cpp), keeps only the
+// models that satisfy soft clauses every assignment cheaper than the best,
+// and the best, satisfies. Costs inside the phase are soft costs; reported
 // ones add the soft literals' constant cost.
 
 #include <cstdint>
@@ -226,6 +229,9 @@ private:
     uint64_t boostedSizeLimit_ = UINT64_MAX;  // the linear search's bound on a large instance
 
     std::vector<Entry> entries_;
+    // Per entry made for a soft clause (the first entries): a soft clause
+    // index whose literal it assumes.
+    std::vector<uint32_t> entrySoft_;
     std::vector<int32_t> entryOfLiteral_;  // per solver literal code: entry assuming it, or -1
     std::vector<Totalizer> totalizers_;
     std::vector<uint64_t> totalizerWeight_;          // per totalizer: the weight of its core
@@ -273,6 +279,7 @@ private:
     bool atMostOneDone_ = false;
     std::vector<uint32_t> atMostOneOrder_;
     size_t atMostOneCursor_ = 0;
+    uint64_t seedsProbed_ = 0;
     BitVector grouped_;
     std::vector<uint32_t> probeFalsified_;
     std::vector<uint32_t> candidates_;

@@ -11,20 +11,29 @@
 // The bound stays what hardening makes it, a bound for the assignments
 // cheaper than the best: min(lowerBound, bestCost). The solver's models
 // stay models of the hard clauses, now also of the hardened soft clauses,
-// which the best seen and every cheaper assignment satisfy, so the solver
+// which every cheaper assignment satisfies, and the best too (a clause it
+// falsifies is not hardened), so the solver
 // stays consistent, and the searches' repairs and the other phases on the
 // same solver look only among the assignments that can be cheaper than the
 // best (the improvement's refutation of "cheaper than the best" still holds
 // for the same reason).
 
+#include "instance/Evaluation.hpp"
 #include "satsearch/CoreGuidedPhase.hpp"
 
 void CoreGuidedPhase::hardenHeavyEntries() {
     const uint64_t slack = hardeningSlack();
-    if (slack == 0 || solver_.decisionLevel() != 0) return;
-    for (uint32_t e = 0; e < entries_.size(); ++e) {
+    if (slack == 0 || bestSoft_ == SoftLiterals::kInfeasible || solver_.decisionLevel() != 0) return;
+    // Only the soft clauses themselves, and only those the best satisfies:
+    // the cores hold for the assignments cheaper than the best, and the best
+    // itself must stay a model, since the run may end with it (the
+    // restoration of eliminated variables solves under its values).
+    for (uint32_t e = 0; e < entrySoft_.size(); ++e) {
         Entry& entry = entries_[e];
         if (entry.totalizer >= 0 || entry.weight <= slack || excluded_[e]) continue;
+        if (!clauseSatisfied(instance_, instance_.clauses[soft_.clause[entrySoft_[e]]], best_,
+                             AssignmentNumbering::Internal))
+            continue;
         hardenedUnit_.clear();
         hardenedUnit_.push(entry.assumed);
         if (!solver_.insertClause(hardenedUnit_)) {
