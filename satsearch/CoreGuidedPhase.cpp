@@ -3,10 +3,8 @@
 //
 // A turn runs for at most a quarter of the time left and at most as long as
 // the run so far (half the time left while the search finds nothing in a
-// run with a time limit), at least 200 ms, never past the time limit; the
-// share is measured from the hand-over, so that the SAT-based improvement
-// that ran before it at the same hand-over takes its time out of the same
-// share rather than adding to it; every solve ends at that
+// run with a time limit), at least 200 ms, never past the time limit (the
+// share the SAT-based improvement takes too); every solve ends at that
 // deadline or at a stop request. The main solves have no conflict budget: one cut off by
 // the deadline goes on in the next turn with the learnt clauses kept.
 
@@ -39,12 +37,6 @@ int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool 
     const int64_t share = searchStalled && timeLimited ? left / kStalledShareDivisor
                                                        : std::min(left / kTurnShareDivisor, now);
     return std::max(kMinimumTurnMilliseconds, share);
-}
-
-int64_t coreTurnDeadline(int64_t handOverAt, int64_t now, int64_t limit, bool timeLimited, bool searchStalled) {
-    const int64_t from = std::min(handOverAt, now);
-    const int64_t shareEnd = from + coreTurnMilliseconds(from, limit, timeLimited, searchStalled);
-    return std::min(limit, std::max(shareEnd, now + kMinimumTurnMilliseconds));
 }
 
 CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const SoftLiterals& soft,
@@ -133,15 +125,15 @@ void CoreGuidedPhase::takeModel() {
     soft_.setPhases(instance_, best_, solver_);
 }
 
-bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool searchStalled, int64_t handOverAt) {
+bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool searchStalled) {
     roseInTurn_ = false;
     improvedInTurn_ = false;
     if (provedOptimal_ || refuted_ || givenUp_ || instance_.falsifiedHardClauses > 0) return false;
     const int64_t now = elapsedMilliseconds();
     const int64_t limit = static_cast<int64_t>(settings_.timeoutSeconds) * 1000 - kLimitMarginMilliseconds;
     if (now >= limit) return false;
-    deadline_ = coreTurnDeadline(handOverAt < 0 ? now : handOverAt, now, limit,
-                                 settings_.timeoutSeconds != kNoTimeLimit, searchStalled);
+    deadline_ = std::min(limit, now + coreTurnMilliseconds(now, limit, settings_.timeoutSeconds != kNoTimeLimit,
+                                                          searchStalled));
 
     best_ = best;
     bestSoft_ = soft_.softCostOf(instance_, best_);

@@ -88,12 +88,6 @@ struct CoreGuidedSettings {
 // time so far; half the time left while the search finds nothing and the
 // run has a time limit; at least 200 ms.
 int64_t coreTurnMilliseconds(int64_t now, int64_t limit, bool timeLimited, bool searchStalled);
-// The end of a turn that starts `now` at a hand-over that began at
-// `handOverAt` (the other phases of the hand-over ran in between): the share
-// of coreTurnMilliseconds measured from the hand-over, so that the phases of
-// one hand-over together keep to it, but at least 200 ms from now and never
-// past `limit`.
-int64_t coreTurnDeadline(int64_t handOverAt, int64_t now, int64_t limit, bool timeLimited, bool searchStalled);
 
 class CoreGuidedPhase {
 public:
@@ -108,8 +102,7 @@ public:
     // line "cores: lower bound N".
     // With `searchStalled` (the search found nothing since the last turn)
     // the turn may take up to half the time left.
-    // `handOverAt` is the run time at which the hand-over began (-1: now).
-    bool takeTurn(const BitVector& best, BitVector& improved, bool searchStalled = false, int64_t handOverAt = -1);
+    bool takeTurn(const BitVector& best, BitVector& improved, bool searchStalled = false);
 
     // Without a solve: proves `best` optimal when it costs no more than the
     // bound (a best without falsified soft clauses always).

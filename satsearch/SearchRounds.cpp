@@ -72,7 +72,7 @@ void alternateWithPhases(SearchRounds& search, const SearchTurns& phases, const 
         if (phases.cores != nullptr && !proved && !runStopRequested.load()) {
             BitVector fromCores;
             if (phases.cores->takeTurn(found ? improved : search.bestAssignment(), fromCores,
-                                       !found && !searchImproved, phaseStart)) {
+                                       !found && !searchImproved)) {
                 improved = std::move(fromCores);
                 found = true;
             }

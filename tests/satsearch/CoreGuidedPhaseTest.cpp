@@ -231,29 +231,6 @@ TEST(CoreGuidedPhaseFixtures, TheTurnSharesTheTimeItMaySpend) {
     }
 }
 
-// The turn's end: the share is measured from the hand-over, so that what
-// the improvement took at the same hand-over comes out of it, but the cores
-// get at least 200 ms, and nothing runs past the limit.
-TEST(CoreGuidedPhaseFixtures, TheTurnEndsWithinTheShareOfItsHandOver) {
-    struct Case {
-        int64_t handOverAt, now, limit;
-        bool stalled;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {4000, 4000, 59900, false, 8000},    // no other phase: the time so far
-        {4000, 5500, 59900, false, 8000},    // the improvement took 1.5 s of it
-        {4000, 7900, 59900, false, 8100},    // it took nearly all: 200 ms
-        {4000, 6000, 59900, true, 31950},    // stalled: half the time left at the hand-over
-        {9000, 9750, 9900, false, 9900},     // never past the limit
-        {6000, 5000, 59900, false, 10000},   // a hand-over "after" now counts from now
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(coreTurnDeadline(c.handOverAt, c.now, c.limit, true, c.stalled), c.expected)
-            << c.handOverAt << " " << c.now << " " << c.limit << " " << c.stalled;
-    }
-}
-
 TEST(CoreGuidedPhaseFixtures, WeightAwareExtractionFindsTheDisjointCoresFirst) {
     const MaxSatInstance instance = disjointPairs(6);
     ASSERT_EQ(bruteForceOptimum(instance), 6u);
