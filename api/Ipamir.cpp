@@ -29,8 +29,10 @@
 // a solve is implied by the clauses that solve's CDCL solver held apart
 // from definitions of fresh variables, that is by the hard clauses H, the
 // clauses kept before (implied by H, see below) and the assumptions
-// a1..ak of that solve, given as hard units (the bounds on the cost and the
-// hardening of the phases are the solver's assumptions, not clauses). So H
+// a1..ak of that solve, given as hard units (the bounds on the cost are the
+// solver's assumptions, not clauses; a solve whose core phase hardened soft
+// clauses into unit clauses, which hold below its best cost only, hands on
+// nothing). So H
 // implies C | -a1 | ... | -ak, which is the clause kept. The hard clauses
 // of a later solve include H, since IPAMIR only ever adds hard clauses, so
 // the kept clause is implied there too, whatever that solve assumes and

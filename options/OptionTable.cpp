@@ -93,7 +93,8 @@ BoolOption satimprove("solver", "satimprove", 0,
 BoolOption cores("solver", "cores", 0,
                  "At the same hand-overs as -satimprove (with it, after its phase), raise a lower bound on "
                  "the optimum by unsatisfiable cores of the CDCL solver (OLL with stratification, "
-                 "weight-aware core extraction, core minimization, exhaustion and hardening, and a "
+                 "weight-aware core extraction, core minimization, exhaustion, hardening (as unit "
+                 "clauses too), groups of soft clauses of which at most one can hold, and a "
                  "linear search over the objective the cores reformulated once they stall): each rise "
                  "is logged as \"lower bound N\", models found on the way go to the search, and the "
                  "run ends when the bound reaches the best cost (proved optimal). While the search "

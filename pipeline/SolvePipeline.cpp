@@ -561,8 +561,11 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, Instan
     } catch (const RunEnded&) {
     }
     if (const LearntClauseExchange* exchange = learntClauseExchange(); exchange != nullptr && run->satSolver != nullptr) {
-        // Not after a repair that lent the run's solver clauses of the search.
-        uint64_t inserted = 0;
+        // Not after a repair that lent the run's solver clauses of the search,
+        // nor after the core phase hardened soft clauses into unit clauses:
+        // what the solver learnt since holds for the assignments cheaper than
+        // this solve's best only, not under the next solve's weights.
+        uint64_t inserted = run->cores != nullptr ? run->cores->hardenedEntries : 0;
         if (run->srSearch != nullptr && run->srSearch->cdclRepair.satSolver == run->satSolver.get())
             inserted += run->srSearch->cdclRepair.insertedClauseCount;
         if (run->weightingSearch != nullptr && run->weightingSearch->cdclRepair.satSolver == run->satSolver.get())

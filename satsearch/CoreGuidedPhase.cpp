@@ -54,7 +54,11 @@ CoreGuidedPhase::CoreGuidedPhase(const MaxSatInstance& workingInstance, const So
                             : encodingSizeLimit(std::max(instance_.clauses.literalTotal(), settings_.instanceLiterals));
     entryOfLiteral_.assign(2 * static_cast<size_t>(solver_.numberOfVariables()), -1);
     // Soft clauses with the same literal (duplicate units) are one entry.
-    for (size_t i = 0; i < soft_.clause.size(); ++i) addEntry(soft_.satisfied[i], soft_.weightOf(instance_, i), -1, 0);
+    for (size_t i = 0; i < soft_.clause.size(); ++i) {
+        const size_t before = entries_.size();
+        addEntry(soft_.satisfied[i], soft_.weightOf(instance_, i), -1, 0);
+        if (entries_.size() > before) entrySoft_.push_back(static_cast<uint32_t>(i));
+    }
     initialiseThreshold();
     breakComplementSymmetry();
 }
@@ -138,9 +142,16 @@ bool CoreGuidedPhase::takeTurn(const BitVector& best, BitVector& improved, bool 
     const uint64_t startSoft = bestSoft_;
     const uint64_t solvesBefore = solveCount;
     const uint64_t coresBefore = coreCount;
-    if (bestSoft_ != SoftLiterals::kInfeasible) setPhasesFrom(best_);
-
     if (!solver_.consistent) noteRefuted();
+    if (settings_.harden && settings_.hardenIntoClauses && !refuted_) hardenHeavyEntries();
+    if (settings_.detectAtMostOnes && !refuted_ && !atMostOneDone_) {
+        const uint64_t boundBefore = lowerBound_;
+        detectAtMostOnes();
+        if (lowerBound_ > boundBefore) noteLowerBound();
+    }
+    // After the probes of the detection, whose backtracking saves the phases
+    // they propagated.
+    if (bestSoft_ != SoftLiterals::kInfeasible) setPhasesFrom(best_);
     // A turn after cores that ran out of time ends with the linear search
     // (or, alternating, is one).
     const bool boosting = settings_.coreBoostedSearch && !boostedOff_;

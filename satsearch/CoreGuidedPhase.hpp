@@ -26,10 +26,13 @@
 // than the best only, so the bound proved is min(lowerBound, bestCost),
 // and lowerBound >= bestCost proves the best optimal.
 //
-// The phase adds only implications into fresh variables (the totalizers),
-// so the solver's models restricted to the instance's variables stay the
-// models of the hard clauses, and the search's repairs and the restoration
-// share the solver unchanged. Costs inside the phase are soft costs; reported
+// The phase adds only implications into fresh variables (the totalizers,
+// the at-most-one groups), so the solver's models restricted to the
+// instance's variables stay the models of the hard clauses, and the
+// search's repairs and the restoration share the solver; the one exception,
+// hardening into unit clauses (HeavyEntryHardening.cpp), keeps only the
+// models that satisfy soft clauses every assignment cheaper than the best,
+// and the best, satisfies. Costs inside the phase are soft costs; reported
 // ones add the soft literals' constant cost.
 
 #include <cstdint>
@@ -57,11 +60,17 @@ struct CoreGuidedSettings {
     // linear search's bound counts them (EncodingLimit.hpp).
     uint64_t instanceLiterals = 0;
     // The techniques on top of plain OLL, each of which can be switched off.
+    // (hardenIntoClauses: hardening adds the unit clauses of
+    // HeavyEntryHardening.cpp as well as its assumptions.)
     bool stratify = true;
     bool weightAwareExtraction = true;
     bool minimizeCores = true;
     bool exhaustCores = true;
     bool harden = true;
+    // Groups of soft clauses of which the hard clauses let at most one hold
+    // (AtMostOneDetection.cpp), found by propagation before the cores.
+    bool detectAtMostOnes = true;
+    bool hardenIntoClauses = true;
     // After a turn whose cores ran out of time, the next turn ends with a
     // linear search over the reformulated objective (CoreBoostedSearch.cpp):
     // its second half when the gap is at most an eighth of the upper bound,
@@ -126,6 +135,8 @@ public:
     uint64_t encodingClauses = 0;               // clauses of all totalizers
     uint64_t linearTurns = 0;                   // turns of the core-boosted linear search
     uint64_t linearModels = 0;                  // cheaper models it found
+    uint64_t atMostOneGroups = 0;               // groups of mutually exclusive soft clauses
+    uint64_t hardenedEntries = 0;               // soft clauses made unit clauses by hardening
     // The variable of the working instance assumed true by complement
     // symmetry, or -1.
     int32_t symmetryVariable() const { return symmetryVariable_; }
@@ -177,6 +188,21 @@ private:
     bool extendTotalizer(Totalizer& totalizer, uint32_t bound);
     void exhaust(size_t entry);
 
+    // --- HeavyEntryHardening.cpp ---
+    // Soft entries heavier than hardeningSlack() become unit clauses.
+    void hardenHeavyEntries();
+
+    // --- AtMostOneDetection.cpp: groups of mutually exclusive entries ---
+    // Probes the soft entries from where the last turn stopped until the
+    // deadline, relaxing each group found.
+    void detectAtMostOnes();
+    // Propagates `assumed` on a new decision level and lists the entries it
+    // falsifies; false (and none) on a conflict or an assigned literal.
+    bool probeExcluded(Glucose::Literal assumed, std::vector<uint32_t>& falsified);
+    // Relaxes the group in group_: the bound rises by (size - 1) times its
+    // least weight, and "some member holds" becomes an entry.
+    void relaxAtMostOne();
+
     // --- CoreBoostedSearch.cpp: linear search over the reformulated objective ---
     // Runs until the turn's deadline, a proof or a refutation.
     void runBoostedSearch();
@@ -214,6 +240,9 @@ private:
     uint64_t boostedSizeLimit_ = UINT64_MAX;  // the linear search's bound on a large instance
 
     std::vector<Entry> entries_;
+    // Per entry made for a soft clause (the first entries): a soft clause
+    // index whose literal it assumes.
+    std::vector<uint32_t> entrySoft_;
     std::vector<int32_t> entryOfLiteral_;  // per solver literal code: entry assuming it, or -1
     std::vector<Totalizer> totalizers_;
     std::vector<uint64_t> totalizerWeight_;          // per totalizer: the weight of its core
@@ -258,6 +287,20 @@ private:
     Glucose::SolverVector<Glucose::Literal> boundAssumptions_;
     std::vector<Glucose::WeightedLiteral> boostedInputs_;
     std::vector<uint32_t> boostedReach_;
+
+    // The detection of at-most-one groups: the soft entries heaviest first,
+    // the next one to probe, and the entries in a group already.
+    bool atMostOneDone_ = false;
+    std::vector<uint32_t> atMostOneOrder_;
+    size_t atMostOneCursor_ = 0;
+    uint64_t seedsProbed_ = 0;
+    BitVector grouped_;
+    std::vector<uint32_t> probeFalsified_;
+    std::vector<uint32_t> candidates_;
+    std::vector<uint32_t> group_;
+    BitVector marked_;                     // per entry: falsified by the probe at hand
+    Glucose::SolverVector<Glucose::Literal> groupClause_;
+    Glucose::SolverVector<Glucose::Literal> hardenedUnit_;
 
     // Working storage of the solves.
     std::vector<uint32_t> order_;          // entries of the next assumptions, heaviest first

@@ -41,6 +41,7 @@ CoreGuidedSettings only(bool stratify, bool wce, bool minimize, bool exhaust, bo
     s.minimizeCores = minimize;
     s.exhaustCores = exhaust;
     s.harden = harden;
+    s.detectAtMostOnes = false;
     return s;
 }
 
@@ -139,6 +140,16 @@ const Technique kTechniques[] = {
     {"core minimization", only(false, false, true, false, false)},
     {"core exhaustion", only(false, false, false, true, false)},
     {"hardening", only(true, false, false, false, true)},
+    {"hardening by assumptions only", [] {
+         CoreGuidedSettings s = only(true, false, false, false, true);
+         s.hardenIntoClauses = false;
+         return s;
+     }()},
+    {"at-most-one groups", [] {
+         CoreGuidedSettings s = only(false, false, false, false, false);
+         s.detectAtMostOnes = true;
+         return s;
+     }()},
     {"all", CoreGuidedSettings{}},
     {"core-boosted linear search every other turn", [] {
          CoreGuidedSettings s;
@@ -235,6 +246,52 @@ TEST(CoreGuidedPhaseFixtures, WeightAwareExtractionFindsTheDisjointCoresFirst) {
         EXPECT_TRUE(run.phase.provedOptimal());
         EXPECT_EQ(run.phase.reportedLowerBound(), 6u);
         EXPECT_NE(run.output.find("cores: lower bound 6\n"), std::string::npos) << run.output;
+    }
+    bestProvedOptimal.store(false);
+}
+
+// Soft units x_i and x_{i+k} of weight 1 that exclude each other through a
+// soft clause (-x_i | -x_{i+k}) heavier than all units together: an instance
+// without hard clauses whose heavy clauses act as hard ones, optimum k.
+MaxSatInstance exclusivePairs(int k) {
+    std::vector<ClauseSpec> clauses;
+    for (int v = 1; v <= 2 * k; ++v) clauses.push_back({1, {v}});
+    const auto heavy = static_cast<uint64_t>(2 * k + 1);
+    for (int v = 1; v <= k; ++v) clauses.push_back({heavy, {-v, -(v + k)}});
+    return buildInstance(2 * k, kTop, clauses);
+}
+
+// From all false (cost 2k) the heavy clauses are heavier than the gap, so
+// hardening makes them unit clauses; the pairs are then k at-most-one groups
+// that give the bound k before any core, and the first model proves it.
+// Without the groups the cores find the same bound one pair at a time, and
+// without hardening into clauses the heavy clauses stay assumptions.
+TEST(CoreGuidedPhaseFixtures, ExcludingPairsAreGroupsOnceTheHeavyClausesAreHardened) {
+    const int k = 5;
+    const MaxSatInstance instance = exclusivePairs(k);
+    ASSERT_EQ(bruteForceOptimum(instance), static_cast<uint64_t>(k));
+    struct Case {
+        bool groups, intoClauses;
+        uint64_t expectedGroups, expectedHardened;
+        bool coresNeeded;
+    };
+    const Case cases[] = {
+        {true, true, k, k, false},
+        {false, true, 0, k, true},
+        {true, false, 0, 0, true},  // the pairs exclude each other under assumptions only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.groups) + " " + std::to_string(c.intoClauses));
+        CoreGuidedSettings settings;
+        settings.detectAtMostOnes = c.groups;
+        settings.hardenIntoClauses = c.intoClauses;
+        OneTurn run(instance, settings);
+        EXPECT_EQ(run.phase.atMostOneGroups, c.expectedGroups);
+        EXPECT_EQ(run.phase.hardenedEntries, c.expectedHardened);
+        EXPECT_EQ(run.phase.coreCount > 0, c.coresNeeded);
+        ASSERT_TRUE(run.phase.provedOptimal()) << run.output;
+        EXPECT_EQ(run.phase.reportedLowerBound(), static_cast<uint64_t>(k));
+        EXPECT_EQ(recount(instance, run.improved), static_cast<uint64_t>(k));
     }
     bestProvedOptimal.store(false);
 }
