@@ -18,9 +18,9 @@
 //
 // The groups are built greedily: each entry in turn, heaviest first, is
 // probed (its assumption propagated on a new decision level); the entries
-// it falsifies (the entry of its negation among them) that are not in a group yet are tried in order of weight,
-// each probed in turn and kept when its probe falsifies every member so far. Every
-// entry is probed as a seed once; the probing takes at most a quarter of a
+// it falsifies (the entry of its negation among them) that are not in a
+// group yet are tried in order of weight, each probed in turn and kept when
+// its probe falsifies every member so far. Every entry is probed as a seed once; the probing takes at most a quarter of a
 // turn and goes on in the next one, so that a large instance does not spend
 // its first turn here, and it ends for good when the first 256 seeds gave
 // no group (an instance with such groups shows them among its first soft
