@@ -43,8 +43,10 @@
 // hard clauses keeps the empty clause, so to speak: every later solve
 // answers 10 at once.
 //
-// What it gives, on bench/library/ipamir-workload.sh: the units and binary
-// clauses alone, 2 to 12 % less time than with the start alone kept (200
+// What it gives, on bench/library/ipamir-workload.sh (measured before the
+// core phase hardened into unit clauses; since then most of the workload's
+// solves hand no clauses on, and the refutation gives most of the gain):
+// the units and binary clauses alone, 2 to 12 % less time than with the start alone kept (200
 // and 500 solves, seeds 1 to 3); most of the time goes to the budgeted
 // solves of the core minimization, which learnt clauses shorten little.
 // With the refutation kept as well: 3 to 10 % less with 200 solves, 9 to
