@@ -32,13 +32,12 @@
 // a1..ak of that solve, given as hard units (the bounds on the cost are the
 // solver's assumptions, not clauses; a solve whose core phase hardened soft
 // clauses into unit clauses, which hold below its best cost only, hands on
-// nothing). So H
-// implies C | -a1 | ... | -ak, which is the clause kept. The hard clauses
-// of a later solve include H, since IPAMIR only ever adds hard clauses, so
-// the kept clause is implied there too, whatever that solve assumes and
-// however the weights change: it removes no assignment that satisfies the
-// hard clauses, which changes neither the optimum nor the cost of any
-// model. A solve whose hard clauses and assumptions are refuted keeps
+// nothing). So H implies C | -a1 | ... | -ak, which is the clause kept. The
+// hard clauses of a later solve include H, since IPAMIR only ever adds hard
+// clauses, so the kept clause is implied there too, whatever that solve
+// assumes and however the weights change: it removes no assignment that
+// satisfies the hard clauses, which changes neither the optimum nor the
+// cost of any model. A solve whose hard clauses and assumptions are refuted keeps
 // -a1 | ... | -ak the same way; one without assumptions that refutes the
 // hard clauses keeps the empty clause, so to speak: every later solve
 // answers 10 at once.
@@ -46,9 +45,10 @@
 // What it gives, on bench/library/ipamir-workload.sh (measured before the
 // core phase hardened into unit clauses; since then most of the workload's
 // solves hand no clauses on, and the refutation gives most of the gain):
-// the units and binary clauses alone, 2 to 12 % less time than with the start alone kept (200
-// and 500 solves, seeds 1 to 3); most of the time goes to the budgeted
-// solves of the core minimization, which learnt clauses shorten little.
+// the units and binary clauses alone, 2 to 12 % less time than with the
+// start alone kept (200 and 500 solves, seeds 1 to 3); most of the time
+// goes to the budgeted solves of the core minimization, which learnt
+// clauses shorten little.
 // With the refutation kept as well: 3 to 10 % less with 200 solves, 9 to
 // 34 % with 500 and 21 to 63 % with 1,000, as the workload's hard clauses
 // become unsatisfiable after about 200 solves. Longer clauses cost more

@@ -22,11 +22,13 @@
 // variables of their own, which any assignment of the file's variables can
 // satisfy), so a clause over the file's variables derived with their help is
 // implied without them; and the given clauses, implied by the caller's
-// word. The bounds on the cost, hardening and the repairs' unit clauses are
-// assumptions and leave no clause behind. A repair that inserted clauses of
-// two or more literals (soft clauses of the search, taken out again after
-// its solve) does leave clauses learnt from them, which the hard clauses
-// need not imply: a run with such a repair hands on nothing.
+// word. The bounds on the cost, hardening by assumptions and the repairs'
+// unit clauses are assumptions and leave no clause behind. Two things do
+// leave clauses behind that the hard clauses need not imply, and a run with
+// either hands on nothing: a repair that inserted clauses of two or more
+// literals (soft clauses of the search, taken out again after its solve),
+// and the core phase's hardening into unit clauses (they hold only for the
+// assignments cheaper than that run's best).
 //
 // Clauses that mention a variable of no file line (a label, a fresh
 // variable of the phases) are not taken, nor clauses longer than the length

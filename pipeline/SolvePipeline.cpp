@@ -565,14 +565,14 @@ LibraryRunResult solveInstanceForLibrary(const std::string& instanceFile, Instan
         // nor after the core phase hardened soft clauses into unit clauses:
         // what the solver learnt since holds for the assignments cheaper than
         // this solve's best only, not under the next solve's weights.
-        uint64_t inserted = run->cores != nullptr ? run->cores->hardenedEntries : 0;
+        uint64_t clausesBeyondHard = run->cores != nullptr ? run->cores->hardenedEntries : 0;
         if (run->srSearch != nullptr && run->srSearch->cdclRepair.satSolver == run->satSolver.get())
-            inserted += run->srSearch->cdclRepair.insertedClauseCount;
+            clausesBeyondHard += run->srSearch->cdclRepair.insertedClauseCount;
         if (run->weightingSearch != nullptr && run->weightingSearch->cdclRepair.satSolver == run->satSolver.get())
-            inserted += run->weightingSearch->cdclRepair.insertedClauseCount;
+            clausesBeyondHard += run->weightingSearch->cdclRepair.insertedClauseCount;
         const MaxSatInstance& solverInstance =
             run->originalInstance.originalToInternal.empty() ? run->workingInstance : run->originalInstance;
-        if (inserted == 0) takeLearntClauses(*run->satSolver, solverInstance, *exchange);
+        if (clausesBeyondHard == 0) takeLearntClauses(*run->satSolver, solverInstance, *exchange);
     }
     // The handler's pointer must not outlive the search, nor the
     // improvements' sources the run.

@@ -158,12 +158,14 @@ bool CoreGuidedPhase::relaxPendingCores() {
 }
 
 void CoreGuidedPhase::exhaust(size_t e) {
-    // The entry, after the symmetry literal when there is one.
-    Glucose::Literal assumption[2] = {symmetryLiteral_, Glucose::undefinedLiteral};
-    const size_t first = fixedAssumptions().size() == 0 ? 1 : 0;
+    // The fixed assumptions (at most the symmetry literal), then the entry.
+    const std::span<const Glucose::Literal> fixed = fixedAssumptions();
+    Glucose::Literal assumption[2];
+    std::copy(fixed.begin(), fixed.end(), assumption);
+    const std::span<const Glucose::Literal> assumed(assumption, fixed.size() + 1);
     while (timeLeft() && !givenUp_) {
-        assumption[1] = entries_[e].assumed;
-        if (solve(std::span<const Glucose::Literal>(assumption + first, 2 - first), kExhaustionConflicts) != Glucose::truthFalse || refuted_) return;
+        assumption[fixed.size()] = entries_[e].assumed;
+        if (solve(assumed, kExhaustionConflicts) != Glucose::truthFalse || refuted_) return;
         ++exhaustedSteps;
         noteTaken(entries_[e], entries_[e].weight);
         lowerBound_ += entries_[e].weight;
